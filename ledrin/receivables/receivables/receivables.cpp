@@ -215,6 +215,9 @@ bool TdmCreances::ImpressionCreances(const FiltreListe& f, int trimestre) {
                           "SELECT * FROM (SELECT C.CREANCE_ID, C.NUMERO, C.ETABLISSEMENT_ID, E.PATRONYME, C.ORIGINE, "
                           "C.TRIMESTRE_ID, C.ORDRE_RECOUVREMENT_ID, G.NUMERO AS NUMERO_COMPTE, G.LIBELLE AS LIBELLE_COMPTE, "
                           "V.REFERENCE, V.MONTANT_TOTAL, C.MONTANT_REALISE, V.MONTANT_TOTAL - C.MONTANT_REALISE AS RESTE, "
+                          // What the report prints as left: nothing once the amount is wholly collected.
+                          "GREATEST(V.MONTANT_TOTAL - C.MONTANT_REALISE, 0) AS RESTE_EDITION, "
+                          "DATE_FORMAT(V.DELAI, '%d/%m/%Y') AS DELAI_EDITION, "
                           "V.DELAI, V.DEBITEUR, C.DATE_CREANCE, C.NATURE, V.COMMENTAIRE, V.VERSION_CREANCE_ID, "
                           "CONCAT(D.OK_POUR_PRELEVER, '-', FR.FONCTION_ID) AS OK_POUR_PRELEVER, "
                           "(SELECT CONCAT(T.LIBELLE, COALESCE(CONCAT(' ', DATE_FORMAT(D.DATE_EDITION, '%d/%m/%Y')), '')) "

@@ -40,12 +40,19 @@ struct Colonne {
     QString titre, champ;
     double w;
     bool montant = false;
+    bool droite = false;  // right-aligned without being an amount
 };
+
+// A rule under the detail row only when the rows printed reach `rang`, as the paper forms expect.
+void regleAuRang(Band& ligne, double largeur, int rang) {
+    report::LineItem* regle = &ligne.addLine(QLineF(0, 4.8, largeur, 4.8));
+    ligne.setBeforePrint([regle, rang](report::BandEvent& e) { regle->setVisible(e.row() + 1 == rang); });
+}
 
 std::unique_ptr<report::Report> tableau(const report::TableDataSource& lignes, const TEntetePage& entete,
                                         const QString& titre, const QString& sousTitre, const std::vector<Colonne>& cols,
                                         bool paysage, const QString& document, const QString& total,
-                                        const QString& champTotal, const QString& apercu) {
+                                        const QString& champTotal, const QString& apercu, int rangRegle) {
     auto r = std::make_unique<report::Report>();
     r->setDocumentName(document);
     r->setTitle(apercu);
@@ -67,7 +74,7 @@ std::unique_ptr<report::Report> tableau(const report::TableDataSource& lignes, c
         t.setBold(true);
         t.setFrame(report::Frame::all());
         auto& f = ligne.addField(c.champ, QRectF(x + 0.5, 0, c.w - 1, 4.5), c.montant ? masque : QString());
-        if (c.montant) f.setAlignment(Qt::AlignRight);
+        if (c.montant || c.droite) f.setAlignment(Qt::AlignRight);
         if (c.champ == champTotal) {
             xTotal = x;
             wTotal = c.w;
@@ -76,6 +83,7 @@ std::unique_ptr<report::Report> tableau(const report::TableDataSource& lignes, c
     }
     titres.setHeight(9);
     ligne.setHeight(5);
+    regleAuRang(ligne, x, rangRegle);
     r->addSum(QStringLiteral("total"), champTotal);
     Band& resume = r->addBand(BandKind::Summary);
     resume.addLine(QLineF(0, 0.5, x, 0.5));
@@ -146,11 +154,12 @@ std::unique_ptr<report::Report> EditerVisuCreances(const report::TableDataSource
              {L("Compte de créance"), QStringLiteral("V_COMPTE"), 32}});
         if (voyage.isEmpty()) fin({{L("Type"), QStringLiteral("V_TYPE_CREANCE"), 30}});
     } else if (genre == RecettesExternes && mode == 0) {
-        fin({{L("Facture"), QStringLiteral("V_FACTURE"), 34},
-             {L("Avoir"), QStringLiteral("V_AVOIR"), 16},
+        // Every column but the establishment's is right-aligned in this list.
+        fin({{L("Facture"), QStringLiteral("V_FACTURE"), 34, false, true},
+             {L("Avoir"), QStringLiteral("V_AVOIR"), 16, false, true},
              {L("Montant"), QStringLiteral("V_MONTANT"), 32, true},
-             {L("Débiteur"), QStringLiteral("V_DEBITEUR"), 80},
-             {L("Compte de créance"), QStringLiteral("V_COMPTE"), 32}});
+             {L("Débiteur"), QStringLiteral("V_DEBITEUR"), 80, false, true},
+             {L("Compte de créance"), QStringLiteral("V_COMPTE"), 32, false, true}});
     } else if (genre == RecettesExternes) {
         fin({{L("Date"), QStringLiteral("V_COLONNE2"), 24},
              {L("Montant de la recette externe"), QStringLiteral("V_MONTANT"), 48, true},
@@ -176,7 +185,7 @@ std::unique_ptr<report::Report> EditerVisuCreances(const report::TableDataSource
     return tableau(lignes, entete, titre, sousTitre, cols, true,
                    mode == 1 ? QStringLiteral("Creances deja existantes") : QStringLiteral("Reception creances"),
                    QStringLiteral("Total"), QStringLiteral("V_MONTANT"),
-                   L("Aperçu avant impression de la visualisation des créances."));
+                   L("Aperçu avant impression de la visualisation des créances."), 28);
 }
 
 std::unique_ptr<report::TableDataSource> PreparerEtatCreances(TdmAssistRecepCreance& dm) {
@@ -248,6 +257,7 @@ std::unique_ptr<report::Report> EditerEtatCreances(const report::TableDataSource
     }
     titres.setHeight(9);
     ligne.setHeight(5);
+    regleAuRang(ligne, x, 27);
     return r;
 }
 
@@ -293,7 +303,7 @@ std::unique_ptr<report::Report> EditerTropPercus(const report::TableDataSource& 
                 {L("Créance"), QStringLiteral("TP_CREANCE"), 40}};
     }
     return tableau(lignes, entete, titre, QString(), cols, false, QStringLiteral("Reception trop percu"),
-                   QStringLiteral("TOTAL "), QStringLiteral("TP_TROP_PERCU"), L("Aperçu avant impression des trop-perçus."));
+                   QStringLiteral("TOTAL "), QStringLiteral("TP_TROP_PERCU"), L("Aperçu avant impression des trop-perçus."), 43);
 }
 
 }  // namespace qor::ledrin::receivables_reception

@@ -1,5 +1,6 @@
 #include "ledrin/receivables/reminders/reminder_prints.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 
 #include "framework/tools.h"
@@ -22,7 +23,7 @@ std::unique_ptr<report::Report> nouveau(const QString& titre, const QString& doc
     r->setTitle(titre);
     r->setDocumentName(document);
     r->pageSetup().orientation = report::Orientation::Portrait;
-    r->pageSetup().margins = QMarginsF(10, 10, 10, 10);
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     QFont police = r->defaultFont();
     police.setPointSizeF(9);
     r->setDefaultFont(police);
@@ -109,17 +110,25 @@ QString NatureCreance(const CreanceRelancee& c) {
     return t;
 }
 
-std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRelancee>& creances, GenreLettre genre,
-                                                    const QString& texteModele, const Signataire& s) {
+namespace {
+
+// `modele`: a template shown alone: what the letter takes from a receivable or the office is left
+// out, named by its placeholder where the body's reader needs to see it.
+std::unique_ptr<report::Report> lettres(const std::vector<CreanceRelancee>& creances, GenreLettre genre,
+                                        const QString& texteModele, const Signataire& s, bool modele) {
     const bool amiable = genre == GenreLettre::RelanceAmiable;
     auto r = nouveau(amiable ? L("Aperçu avant impression de relance amiable") : L("Aperçu avant impression des avis avant poursuite"),
                      amiable ? QStringLiteral("Relances amiables") : QStringLiteral("Avis avant poursuite"), creances);
     Band& b = page(*r);
-    double y = enteteAgence(b, s);
-    y = texte(b, s.ville + QStringLiteral(", Le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), y, 5, false, 110, 80);
+    double y = 0;
+    if (!modele) {
+        y = enteteAgence(b, s);
+        y = texte(b, s.ville + QStringLiteral(", Le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), y, 5, false, 110, 80);
+    }
     y = texte(b, QStringLiteral("L'Agent comptable"), y, 5, false, 110, 80);
     y = texte(b, QStringLiteral("à"), y, 5, false, 110, 80);
-    y = destinataire(b, y);
+    if (!modele) y = destinataire(b, y);
+    else y += 4;
     y = texte(b, amiable ? QStringLiteral("RELANCE AMIABLE") : QStringLiteral("AVIS AVANT POURSUITE"), y, 6, true);
     y = texte(b, L("Extrait du bordereau ordres exécutoires"), y + 2, 5, true);
     // Label and value, one row each; the origin decides the last two (none for most origins).
@@ -155,10 +164,31 @@ std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRel
     // One payment block: with the online payment when the establishment offers it.
     y = texte(b, L("Les règlements doivent être effectués :"), y, 5, true);
     y = texte(b, QStringLiteral("1 - En numéraire à la caisse (rapporter le présent avis)"), y);
-    y = texte(b, L("2 - Par virement au compte Trésor : ") + s.titulaire + QStringLiteral(" - ") + s.libelleCompte, y);
-    y = texte(b, s.telepaiement ? QStringLiteral("BIC : ") + s.bic + QStringLiteral(" IBAN : ") + s.iban : s.compte, y, 5, false, 10,
-              kLargeur - 10);
-    y = texte(b, L("3 - Par remise de chèque libellé à l'ordre de ") + s.titulaire, y);
+    if (modele) {
+        // The account's data are named, in italics, after the plain block's wording.
+        QFont italique = r->defaultFont();
+        italique.setItalic(true);
+        // A text's width in millimetres, whatever the screen: measured on a 1000-pixel em.
+        const auto largeurMm = [&](const QString& t) {
+            QFont grand = r->defaultFont();
+            grand.setPixelSize(1000);
+            return QFontMetricsF(grand).horizontalAdvance(t) / 1000.0 * r->defaultFont().pointSizeF() * 25.4 / 72.0;
+        };
+        const auto suivi = [&](const QString& debut, const QString& nomme, double x) {
+            if (!debut.isEmpty()) b.addText(debut, QRectF(x, y, kLargeur - x, 5));
+            const double apres = x + (debut.isEmpty() ? 0 : largeurMm(debut + QStringLiteral(" ")));
+            b.addText(nomme, QRectF(apres, y, kLargeur - apres, 5)).setFont(italique);
+            y += 5;
+        };
+        suivi(L("2 - Par virement au compte Trésor : "), s.titulaire, 0);
+        suivi(QString(), s.compte, 10);
+        suivi(L("3 - Par remise de chèque libellé à l'ordre de "), s.titulaire, 0);
+    } else {
+        y = texte(b, L("2 - Par virement au compte Trésor : ") + s.titulaire + QStringLiteral(" - ") + s.libelleCompte, y);
+        y = texte(b, s.telepaiement ? QStringLiteral("BIC : ") + s.bic + QStringLiteral(" IBAN : ") + s.iban : s.compte, y, 5, false,
+                  10, kLargeur - 10);
+        y = texte(b, L("3 - Par remise de chèque libellé à l'ordre de ") + s.titulaire, y);
+    }
     if (s.telepaiement) {
         b.addField(QStringLiteral("TELEPAIEMENT"), QRectF(0, y, kLargeur, 5));
         y += 5;
@@ -172,25 +202,28 @@ std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRel
     return r;
 }
 
+}  // namespace
+
+std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRelancee>& creances, GenreLettre genre,
+                                                    const QString& texteModele, const Signataire& s) {
+    return lettres(creances, genre, texteModele, s, false);
+}
+
 std::unique_ptr<report::Report> CreerModeleRelance(const QString& texteModele) {
     // Each value the letter takes from a receivable or the office is named instead.
     CreanceRelancee c;
     c.numero = L("Numéro créance");
     c.reference = L("Référence créance");
     c.origine = QStringLiteral("Type Créance");
-    c.debiteur = L("Nom du débiteur");
-    c.adresse1 = QStringLiteral("Adresse");
     c.division = L("Division de l'élève ou Numéro de la facture");
     c.trimestre = L("Trimestre ou Date de l'échéance ou Intitulé du voyage");
     Signataire s;
-    s.agence = QStringLiteral("Agence comptable");
     s.libelleComptable = L("Libellé agent comptable");
     s.comptable = QStringLiteral("Nom agent comptable");
     s.titulaire = L("Titulaire du compte trésor");
     s.compte = L("BIC du compte trésor        IBAN  du compte trésor");
-    s.dateTravail = QDate::currentDate();
     c.codeOrigine = QString::fromLatin1(kModele);
-    return CreerLettresRelance({c}, GenreLettre::RelanceAmiable, texteModele, s);
+    return lettres({c}, GenreLettre::RelanceAmiable, texteModele, s, true);
 }
 
 std::unique_ptr<report::Report> CreerAutorisationsPoursuite(const std::vector<CreanceRelancee>& creances, const Signataire& s) {

@@ -1,6 +1,7 @@
 #include "ledrin/receivables/reminders/reminders_selection.h"
 
 #include <algorithm>
+#include <map>
 
 #include "framework/bank_identifiers.h"
 #include "framework/main_queries.h"
@@ -15,9 +16,10 @@ TdmAssistEditRelancesContentieux::TdmAssistEditRelancesContentieux(TdmMain& dm, 
                                                                    QStringList etablissements)
     : dm_(dm), ctx_(ctx), etablissements_(std::move(etablissements)) {}
 
-std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(const CriteresRelance& c) {
-    if (!etablissements_.contains(c.etablissementId)) return {};
-    const QString sql = QStringLiteral(
+namespace {
+
+// A receivable's current version, its steps and what its letter prints; the callers add their conditions.
+const char* const kSelectionCreances =
         "SELECT C.CREANCE_ID, C.NUMERO, V.REFERENCE, V.DEBITEUR, V.ADRESSE_1, V.ADRESSE_2, V.CODE_POSTAL, V.VILLE, C.NATURE, "
         "V.MONTANT_TOTAL - C.MONTANT_REALISE AS RESTE, COALESCE(DATE(V.DELAI), C.DATE_CREANCE) AS ECHEANCE, "
         "(SELECT MAX(E.ETAPE_CONTENTIEUX_ID) FROM EDITIONS_CONTENTIEUX E WHERE E.CREANCE_ID = C.CREANCE_ID) AS ETAPE, "
@@ -28,7 +30,28 @@ std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(c
         "(SELECT P.PAR_VALEUR FROM PARAMETRES P WHERE P.PAR_TYPE = 'ORIGINE' AND P.PAR_CODE = C.ORIGINE LIMIT 1), C.ORIGINE, "
         "V.DIVISION_ELEVE, C.FACTURE, C.TRIMESTRE_ID, "
         "(SELECT G.TELEPAIEMENT FROM COMPTES_CG G WHERE G.COMPTE_CG_ID = V.COMPTE_CG_ID) "
-        "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
+        "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' ";
+
+CreanceRelancee lireImpression(db::Query& q, Currency reste) {
+    CreanceRelancee c{q.Fields(1).AsString().trimmed(), q.Fields(2).AsString().trimmed(), q.Fields(3).AsString().trimmed(),
+                      q.Fields(4).AsString().trimmed(), q.Fields(5).AsString().trimmed(), q.Fields(6).AsString().trimmed(),
+                      q.Fields(7).AsString().trimmed(), q.Fields(8).AsString().trimmed(), reste,
+                      // Each receivable is dated by its latest notice.
+                      q.Fields(13).AsDate()};
+    c.origine = q.Fields(14).AsString().trimmed();
+    c.codeOrigine = q.Fields(15).AsString().trimmed();
+    c.division = q.Fields(16).AsString().trimmed();
+    c.facture = q.Fields(17).AsString().trimmed();
+    c.trimestre = q.Fields(18).IsNull() ? QString() : q.Fields(18).AsString().trimmed();
+    c.telepaiement = q.Fields(19).AsString().trimmed() == QLatin1String("O");
+    return c;
+}
+
+}  // namespace
+
+std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(const CriteresRelance& c) {
+    if (!etablissements_.contains(c.etablissementId)) return {};
+    const QString sql = QString::fromLatin1(kSelectionCreances) + QStringLiteral(
         "WHERE C.EN_ATTENTE = 'N' AND C.ETABLISSEMENT_ID = :e AND C.ORIGINE = :o AND V.COMPTE_CG_ID = :c "
         "AND C.MONTANT_REALISE < V.MONTANT_TOTAL "
         "AND COALESCE(DATE(V.DELAI), C.DATE_CREANCE) BETWEEN :debut AND :fin "
@@ -56,18 +79,39 @@ std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(c
         l.etape = etape;
         l.dateEcheance = q->Fields(10).AsDate();
         l.dateEnvoiAvis = q->Fields(12).AsDate();
-        l.impression = {q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(), q->Fields(3).AsString().trimmed(),
-                        q->Fields(4).AsString().trimmed(), q->Fields(5).AsString().trimmed(), q->Fields(6).AsString().trimmed(),
-                        q->Fields(7).AsString().trimmed(), q->Fields(8).AsString().trimmed(), reste,
-                        // Each receivable is dated by its latest notice.
-                        q->Fields(13).AsDate()};
-        l.impression.origine = q->Fields(14).AsString().trimmed();
-        l.impression.codeOrigine = q->Fields(15).AsString().trimmed();
-        l.impression.division = q->Fields(16).AsString().trimmed();
-        l.impression.facture = q->Fields(17).AsString().trimmed();
-        l.impression.trimestre = q->Fields(18).IsNull() ? QString() : q->Fields(18).AsString().trimmed();
-        l.impression.telepaiement = q->Fields(19).AsString().trimmed() == QLatin1String("O");
+        l.impression = lireImpression(*q, reste);
         r.push_back(l);
+    }
+    return r;
+}
+
+std::vector<CreanceRelancee> TdmAssistEditRelancesContentieux::RelireCreances(const std::vector<LigneRelance>& lignes) {
+    std::vector<CreanceRelancee> r;
+    r.reserve(lignes.size());
+    for (const LigneRelance& l : lignes) r.push_back(l.impression);
+    // Read by slices of ids, each one a bound value.
+    constexpr std::size_t kTranche = 500;
+    for (std::size_t debut = 0; debut < lignes.size(); debut += kTranche) {
+        const std::size_t fin = std::min(lignes.size(), debut + kTranche);
+        QStringList noms;
+        db::NamedValues valeurs;
+        std::map<std::int64_t, std::size_t> rang;
+        for (std::size_t i = debut; i < fin; ++i) {
+            const QString nom = QStringLiteral("id%1").arg(i - debut);
+            noms << QLatin1Char(':') + nom;
+            valeurs.push_back({nom, static_cast<long long>(lignes[i].creanceId)});
+            rang[lignes[i].creanceId] = i;
+        }
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QString::fromLatin1(kSelectionCreances) + QStringLiteral("WHERE C.CREANCE_ID IN (") +
+                                       noms.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                   valeurs);
+        for (q->First(); !q->Eof(); q->Next()) {
+            const auto i = rang.find(q->Fields(0).AsLargeInt());
+            if (i == rang.end()) continue;
+            // The sum due is the one the user saw in the list.
+            r[i->second] = lireImpression(*q, lignes[i->second].impression.reste);
+        }
     }
     return r;
 }

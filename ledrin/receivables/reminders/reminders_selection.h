@@ -53,6 +53,9 @@ class TdmAssistEditRelancesContentieux {
     const SessionContext& Contexte() const { return ctx_; }
 
     std::vector<LigneRelance> RechercherCreances(const CriteresRelance& c);
+    // What the letters print, read again for the picked lines (in their order) so that a debtor's
+    // address changed since the list was built prints as it is now; the sum due stays the listed one.
+    std::vector<CreanceRelancee> RelireCreances(const std::vector<LigneRelance>& lignes);
     // The date a notice before legal action was sent outside the suite: its step-3 row, made or moved.
     void MajDateEnvoiAvis(std::int64_t creanceId, QDate date);
     // Shows the document (`imprimer` answers whether it went out), nothing for an establishment

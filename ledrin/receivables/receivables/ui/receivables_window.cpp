@@ -39,7 +39,7 @@ constexpr int kColonnePrelevement = 10;
 TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(QStringLiteral("frmVisuCreances"));
     SetHelpContext(kHelp);
-    MenuPropre(QStringLiteral("Saisie des créances"));
+    QMenu* menu = MenuPropre(QStringLiteral("Saisie des créances"));
     chargement_ = true;
     dm_ = std::make_unique<TdmCreances>(*dmMain(), ContexteSession());
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
@@ -92,6 +92,7 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
     addAction(ActionExtraire);
     DBGrid_VisuListe->addAction(ActionExtraire);
     AddUserToolAction(ActionExtraire);
+    if (menu) menu->addAction(ActionExtraire);
     connect(ActionExtraire, &QAction::triggered, this, guarded([this] {
                 int information = 0, format = 1;
                 QString chemin;
@@ -323,8 +324,14 @@ void TfrmVisuCreances::Print() {
             MessageDlgQOR(dmMain()->GetMessageTexte(169), mtInformation, mbOKOnly, 0);
         } else {
             const bool avancee = cbSelection->currentIndex() == Avancee;
+            FiltresEtatCreances filtres;
+            filtres.debiteur = f.debiteur;
+            if (f.compteId != 0) filtres.compte = CbSelCompteLiaison->currentText();
+            if (!f.origine.isEmpty()) filtres.origine = CbOrigine->currentText();
+            if (f.origine == QLatin1String("1") && trimestre > 0) filtres.trimestre = QString::number(trimestre);
+            filtres.parCompte = f.tri == 1;
             auto etat = CreerEtatCreances(*dm_->qrImpression, TEntetePage::Courant(), f.soldees,
-                                          avancee ? mSelAvancee->toPlainText() : QString());
+                                          avancee ? mSelAvancee->toPlainText() : QString(), filtres);
             if (apercu_)
                 apercu_(*etat);
             else

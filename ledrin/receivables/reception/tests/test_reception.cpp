@@ -19,6 +19,7 @@
 #include "ledrin/receivables/reception/receivable_reception.h"
 #include "ledrin/receivables/reception/reception_report.h"
 #include "platform/report/report_output.h"
+#include "platform/report/document.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "platform/dbf/dbf_files.h"
 #include "platform/dbf/dbf_table.h"
@@ -759,6 +760,52 @@ TEST_F(Reception, ReceptionPrintsReadBackByPdftotext) {
     const QString texteTp = textePdf(*etatTp, dossier.path() + QStringLiteral("/tp.pdf"));
     for (const char* attendu : {"TROP-PERCUS ELEVES", "DUPONT Léa 100.00 90.00 -30.00 20.00", "TOTAL 20.00"})
         EXPECT_TRUE(texteTp.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texteTp.toStdString();
+}
+
+// The receivables list rules the row at which 28 rows have printed, and that one only; the external
+// revenues' list of a reception right-aligns every column but the establishment.
+TEST_F(Reception, TheListRulesIts28thRowAndRightAlignsTheExternalRevenues) {
+    guiApp();
+    const auto regles = [&](int n) {
+        auto m = module(poste);
+        Lot lot;
+        for (int i = 0; i < n; ++i) lot.lignes.push_back(Eleve(QStringLiteral("%1").arg(100 + i, 5, 10, QLatin1Char('0')).toLatin1().constData(),
+                                                               "41191", "10"));
+        const QString d = dossier.path() + QStringLiteral("/regle%1").arg(n);
+        QDir().mkpath(d);
+        ecrire(d, lot);
+        EXPECT_TRUE(m->lectureCreancesEleves(d, combo()).ok);
+        auto lignes = rr::PreparerVisuCreances(*m, 0, rr::Eleves);
+        EXPECT_EQ(lignes->rowCount(), n);
+        const auto doc = rr::EditerVisuCreances(*lignes, 0, rr::Eleves, entete())->render();
+        std::size_t traits = 0;
+        for (int p = 0; p < doc->pageCount(); ++p)
+            for (const auto& e : doc->page(p).elements)
+                if (e.kind == qor::report::Element::Kind::Line) ++traits;
+        return traits;
+    };
+    // The summary's line alone, then one rule more from the 28th row on.
+    const auto vingtSept = regles(27);
+    EXPECT_EQ(regles(28), vingtSept + 1);
+    EXPECT_EQ(regles(29), vingtSept + 1);
+
+    recetteExterne(990801, "F2018-9", 0, "100");
+    auto m = module(poste);
+    ASSERT_TRUE(m->lectureCreancesRecettesExternesLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    auto lignes = rr::PreparerVisuCreances(*m, 0, rr::RecettesExternes);
+    const auto doc = rr::EditerVisuCreances(*lignes, 0, rr::RecettesExternes, entete())->render();
+    int vus = 0;
+    for (const auto& e : doc->page(0).elements) {
+        if (e.kind != qor::report::Element::Kind::Text) continue;
+        if (e.text == QStringLiteral("F2018-9") || e.text == QStringLiteral("100.00")) {
+            EXPECT_TRUE(e.flags & Qt::AlignRight) << e.text.toStdString();
+            ++vus;
+        }
+        if (e.text == QString::fromLatin1(kCollege)) {
+            EXPECT_FALSE(e.flags & Qt::AlignRight);
+        }
+    }
+    EXPECT_GE(vus, 2);
 }
 
 // The last address sent for a pupil and a responsible person wins on every version of his receivables;

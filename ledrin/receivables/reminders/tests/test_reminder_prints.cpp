@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "ledrin/receivables/reminders/reminder_prints.h"
+#include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
 using namespace qor::ledrin::reminders;
@@ -71,4 +72,36 @@ TEST(Impressions, LettersAuthorisationsAndBailiffCarryTheirTexts) {
         EXPECT_TRUE(h[0].contains(QString::fromUtf8(attendu))) << attendu << "\n" << h[0].toStdString();
     EXPECT_TRUE(h[0].contains(QStringLiteral("aire DEBITEUR 1 Avis"))) << h[0].toStdString();  // "ff" may come out joined
     EXPECT_TRUE(h[1].contains(QStringLiteral("huissier de justice"))) << h[1].toStdString();
+}
+
+// A template shown alone: its body and the placeholders of what a receivable brings, the account's
+// in italics; no agency, addressee or date of the day, which belong to a real letter.
+TEST(Impressions, ATemplateShowsItsBodyWithPlaceholdersOnly) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_reminder_prints";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    auto modele = CreerModeleRelance(QStringLiteral("Nous vous rappelons votre dette."));
+    const auto doc = modele->render();
+    ASSERT_EQ(doc->pageCount(), 1);
+    QStringList textes;
+    bool titulaireItalique = false, compteItalique = false;
+    for (const auto& e : doc->page(0).elements) {
+        if (e.kind != qor::report::Element::Kind::Text || e.text.isEmpty()) continue;
+        textes << e.text;
+        const bool italique = doc->fonts().at(e.font).italic();
+        if (e.text == QString::fromUtf8("Titulaire du compte trésor")) titulaireItalique = italique;
+        if (e.text.startsWith(QString::fromUtf8("BIC du compte trésor"))) compteItalique = italique;
+    }
+    const QString tout = textes.join(QLatin1Char('|'));
+    for (const char* attendu : {"Nous vous rappelons votre dette.", "Reste à réaliser ", "Type Créance", "Numéro créance",
+                                "Référence créance", "Division ou Facture", "Trimestre / Intitulé du voyage",
+                                "Libellé agent comptable", "Nom agent comptable"})
+        EXPECT_TRUE(textes.contains(QString::fromUtf8(attendu))) << attendu << "\n" << tout.toStdString();
+    EXPECT_TRUE(titulaireItalique) << tout.toStdString();
+    EXPECT_TRUE(compteItalique) << tout.toStdString();
+    EXPECT_FALSE(tout.contains(QStringLiteral("Agence comptable : "))) << tout.toStdString();
+    EXPECT_FALSE(tout.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) << tout.toStdString();
 }

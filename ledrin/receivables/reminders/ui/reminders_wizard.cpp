@@ -14,6 +14,8 @@
 #include "framework/ui/standard_buttons.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/receivables/receivables/receivables.h"
+#include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/reminders/reminder_prints.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -141,6 +143,13 @@ TfrmAssistEditRelancesContentieux::TfrmAssistEditRelancesContentieux(TdmMain& dm
 
     QWidget* p2 = nouvellePage(pcReception, l);
     l->addWidget(new QLabel(L("Sélectionner un modèle de relance amiable."), p2));
+    // The templates' label column is titled, centred over the whole list.
+    auto* titreModeles = new QLabel(L("Modèles"), p2);
+    titreModeles->setObjectName(QStringLiteral("lbTitreModeles"));
+    titreModeles->setAlignment(Qt::AlignCenter);
+    titreModeles->setFrameShape(QFrame::StyledPanel);
+    l->addWidget(titreModeles);
+    l->setSpacing(0);
     lbModeles = new QListWidget(p2);
     l->addWidget(lbModeles);
 
@@ -196,9 +205,14 @@ TfrmAssistEditRelancesContentieux::TfrmAssistEditRelancesContentieux(TdmMain& dm
     lvCreances->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvCreances->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvCreances->verticalHeader()->hide();
+    for (const auto& [colonne, largeur] : {std::pair{0, 128}, std::pair{1, 70}, std::pair{2, 78}, std::pair{3, 70}, std::pair{4, 40}})
+        lvCreances->setColumnWidth(colonne, largeur);
     l->addWidget(lvCreances);
-    btModifier = new QPushButton(QStringLiteral("Modifier"), p5);
-    l->addWidget(btModifier);
+    pmCreances = new QMenu(lvCreances);
+    acModifier = pmCreances->addAction(QStringLiteral("Modifier"));
+    acVisualiser = pmCreances->addAction(QStringLiteral("Visualiser"));
+    acSelectionnerTout = pmCreances->addAction(L("Sélectionner tout"));
+    lvCreances->setContextMenuPolicy(Qt::CustomContextMenu);
 
     QWidget* p6 = nouvellePage(pcReception, l);
     titre(p6, l);
@@ -217,11 +231,21 @@ TfrmAssistEditRelancesContentieux::TfrmAssistEditRelancesContentieux(TdmMain& dm
         deFin->setMinimumDate(std::max(ctx_.dateTravail, d.addDays(-1)));
     });
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) { remplirComptes(); }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] { Modifier(); }));
     connect(lvCreances, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) {
                 if (ModifierPossible()) Modifier();
             }));
-    connect(lvCreances, &QTableWidget::itemSelectionChanged, this, [this] { btModifier->setEnabled(ModifierPossible()); });
+    connect(lvCreances, &QTableWidget::itemSelectionChanged, this, [this] {
+        acModifier->setEnabled(ModifierPossible());
+        majSuivant();
+    });
+    connect(lvCreances, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint& pos) { menuCreances(pos); }));
+    connect(acModifier, &QAction::triggered, this, guarded([this] { Modifier(); }));
+    connect(acVisualiser, &QAction::triggered, this, guarded([this] { Visualiser(); }));
+    connect(acSelectionnerTout, &QAction::triggered, this, guarded([this] { lvCreances->selectAll(); }));
+    // Every change of a criterion tells again whether the criteria page may be left.
+    for (QComboBox* c : {cbEtablissement, cbOrigine, cbCompte})
+        connect(c, &QComboBox::currentIndexChanged, this, [this](int) { majSuivant(); });
+    for (QDateEdit* d : {deDebut, deFin}) connect(d, &QDateEdit::dateChanged, this, [this](const QDate&) { majSuivant(); });
     for (QRadioButton* r : {rbRelance, rbAvis, rbAutorisation, rbPoursuite})
         connect(r, &QRadioButton::toggled, this, [this] { pcReception->setTabVisible(pModele, Genre() == 1); });
 
@@ -303,7 +327,61 @@ void TfrmAssistEditRelancesContentieux::Modifier() {
     const int row = lvCreances->currentRow();
     lvCreances->item(row, 3)->setText(dateCourte(ligne.dateEnvoiAvis));
     lvCreances->item(row, 4)->setText(QString::number(ligne.etape));
-    btModifier->setEnabled(ModifierPossible());
+    acModifier->setEnabled(ModifierPossible());
+    majSuivant();
+}
+
+void TfrmAssistEditRelancesContentieux::menuCreances(const QPoint& pos) {
+    // A right click first narrows the selection to the line under the mouse.
+    if (const int row = lvCreances->rowAt(pos.y()); row >= 0) {
+        lvCreances->clearSelection();
+        lvCreances->selectRow(row);
+        lvCreances->setCurrentCell(row, 0);
+    }
+    const int r = lvCreances->currentRow();
+    acModifier->setEnabled(ModifierPossible());
+    acVisualiser->setEnabled(r >= 0 && r < static_cast<int>(lignes_.size()));
+    acSelectionnerTout->setEnabled(lvCreances->rowCount() > 0);
+    pmCreances->popup(lvCreances->viewport()->mapToGlobal(pos));
+}
+
+void TfrmAssistEditRelancesContentieux::Visualiser() {
+    const int r = lvCreances->currentRow();
+    if (r < 0 || r >= static_cast<int>(lignes_.size())) return;
+    // The receivables' own module, for the time the window is open.
+    receivables::TdmCreances creances(main_, ctx_);
+    using receivables::TfrmDetailCreance;
+    TfrmDetailCreance f(creances, TfrmDetailCreance::Visualisation, 1, lignes_[static_cast<std::size_t>(r)].creanceId, true, {},
+                        this);
+    if (!f.Charge()) return;
+    f.setWindowTitle(QStringLiteral("Visualisation d'une créance"));
+    if (visualiseur_)
+        visualiseur_(f);
+    else
+        f.exec();
+}
+
+bool TfrmAssistEditRelancesContentieux::SuivantPossible(int page) const {
+    if (page == pCriteres) {
+        const CriteresRelance c = Criteres();
+        return !c.etablissementId.isEmpty() && !c.origine.isEmpty() && c.compteId != 0;
+    }
+    if (page == pCreances) {
+        const auto choisies = LignesChoisies();
+        if (choisies.empty()) return false;
+        const int g = Genre();
+        // An authorisation or a bailiff's hand-over follows a notice printed or sent, or an authorisation.
+        if ((g == 4 || g == 5) && rbEnAttente->isChecked())
+            for (const auto& l : choisies)
+                if (l.etape < 2 || l.etape > 4) return false;
+        return true;
+    }
+    return true;
+}
+
+void TfrmAssistEditRelancesContentieux::majSuivant() {
+    const int page = pcReception->currentIndex();
+    btNext->setEnabled(SuivantPossible(page));
 }
 
 void TfrmAssistEditRelancesContentieux::ChangementPage(int page) {
@@ -318,8 +396,7 @@ void TfrmAssistEditRelancesContentieux::ChangementPage(int page) {
         try {
             modeles_ = TdmDetailRelanceAmiable(main_).OuvrirListe();
         } catch (const std::exception& e) {
-            main_.Log('W', main_.GetMessageTexte(412) + QLatin1Char(' ') + QString::fromUtf8(e.what()),
-                      QStringLiteral("frmAssistEditRelancesContentieux.PreparePage"));
+            main_.GererErreur(e, kTexteErreur, MessageJournal(412), QStringLiteral("frmAssistEditRelancesContentieux.PreparePage"));
         }
         lbModeles->clear();
         for (const auto& m : modeles_) lbModeles->addItem(m.libelle);
@@ -339,27 +416,27 @@ void TfrmAssistEditRelancesContentieux::ChangementPage(int page) {
         try {
             origines_ = dm_.Origines();
         } catch (const std::exception& e) {
-            main_.Log('W', main_.GetMessageTexte(413) + QLatin1Char(' ') + QString::fromUtf8(e.what()),
-                      QStringLiteral("frmAssistEditRelancesContentieux.PreparePage"));
+            main_.GererErreur(e, kTexteErreur, MessageJournal(413), QStringLiteral("frmAssistEditRelancesContentieux.PreparePage"));
         }
         for (const auto& o : origines_) cbOrigine->addItem(o.texte);
         cbOrigine->setCurrentIndex(-1);
         cbEtablissement->setFocus();
     }
-    if (page == pCreances) btModifier->setEnabled(ModifierPossible());
+    if (page == pCreances) acModifier->setEnabled(ModifierPossible());
+    majSuivant();
 }
 
 bool TfrmAssistEditRelancesContentieux::ControlePage(int page) {
     if (page == pCriteres) {
+        if (!SuivantPossible(page)) return false;
         const CriteresRelance c = Criteres();
-        if (c.etablissementId.isEmpty() || c.origine.isEmpty() || c.compteId == 0) return false;
         try {
             main_.RafraichirInstantane();
             lignes_ = dm_.RechercherCreances(c);
         } catch (const std::exception& e) {
-            main_.Log('W', main_.GetMessageTexte(414) + QLatin1Char(' ') + QString::fromUtf8(e.what()),
-                      QStringLiteral("frmAssistEditRelancesContentieux.btNextClick"));
+            // The user is told why, then that nothing is listed.
             lignes_.clear();
+            main_.GererErreur(e, kTexteErreur, MessageJournal(414), QStringLiteral("frmAssistEditRelancesContentieux.btNextClick"));
         }
         remplirListe();
         if (lignes_.empty()) {
@@ -369,16 +446,11 @@ bool TfrmAssistEditRelancesContentieux::ControlePage(int page) {
         return true;
     }
     if (page == pCreances) {
-        const auto choisies = LignesChoisies();
-        if (choisies.empty()) return false;
-        if (static_cast<int>(choisies.size()) > kMaxCreancesRelancees) {
+        if (!SuivantPossible(page)) return false;
+        if (static_cast<int>(LignesChoisies().size()) > kMaxCreancesRelancees) {
             MessageDlgQOR(L("Le nombre de créances sélectionnées est trop important"), mtWarning, mbOKOnly, 0);
             return false;
         }
-        const int g = Genre();
-        if ((g == 4 || g == 5) && rbEnAttente->isChecked())
-            for (const auto& l : choisies)
-                if (l.etape < 2 || l.etape > 4) return false;
         return true;
     }
     return true;
@@ -401,8 +473,7 @@ void TfrmAssistEditRelancesContentieux::Executer() {
                                                                                : LettreRelance{};
     try {
         main_.RafraichirInstantane();
-        std::vector<CreanceRelancee> creances;
-        for (const auto& l : choisies) creances.push_back(l.impression);
+        const std::vector<CreanceRelancee> creances = dm_.RelireCreances(choisies);
         const Signataire s = dm_.ChargerSignataire(c.etablissementId);
         const bool imprime = dm_.Editer(c, modele.id, choisies, [&] {
             std::unique_ptr<report::Report> r =

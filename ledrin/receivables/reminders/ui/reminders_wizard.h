@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -21,6 +22,9 @@
 
 namespace qor::report {
 class Report;
+}
+namespace qor::ledrin::receivables {
+class TfrmDetailCreance;
 }
 
 namespace qor::ledrin::reminders {
@@ -60,6 +64,10 @@ class TfrmAssistEditRelancesContentieux : public TfrmModeleAssistant {
     // "Modifier" on the current line: the date of sending (kinds 4 and 5, a line at step 0, 1 or 3).
     bool ModifierPossible() const;
     void Modifier();
+    // "Visualiser": the current line's receivable in its detail window, read only.
+    void Visualiser();
+    // Whether "Suivant" may leave the criteria or the receivables page, as it is enabled.
+    bool SuivantPossible(int page) const;
 
     // Shows a print and answers whether it went out; the dialog runner of the date of sending. Tests
     // drive them.
@@ -67,6 +75,8 @@ class TfrmAssistEditRelancesContentieux : public TfrmModeleAssistant {
     void SetApercu(Apercu a) { apercu_ = std::move(a); }
     using Executeur = std::function<int(TfrmDetailEnvoiAvis&)>;
     void SetExecuteur(Executeur e) { executeur_ = std::move(e); }
+    using Visualiseur = std::function<int(receivables::TfrmDetailCreance&)>;
+    void SetVisualiseur(Visualiseur v) { visualiseur_ = std::move(v); }
     TdmAssistEditRelancesContentieux& Module() { return dm_; }
 
     QRadioButton *rbRelance, *rbAvis, *rbAutorisation, *rbPoursuite;
@@ -76,7 +86,8 @@ class TfrmAssistEditRelancesContentieux : public TfrmModeleAssistant {
     QComboBox *cbEtablissement, *cbOrigine, *cbCompte;
     QDateEdit *deDebut, *deFin;
     QTableWidget* lvCreances;
-    QPushButton* btModifier;
+    QMenu* pmCreances;
+    QAction *acModifier, *acVisualiser, *acSelectionnerTout;
     std::vector<QLabel*> titres;
 
   protected:
@@ -93,6 +104,9 @@ class TfrmAssistEditRelancesContentieux : public TfrmModeleAssistant {
     std::vector<LigneRelance> lignes_;
     Apercu apercu_;
     Executeur executeur_;
+    Visualiseur visualiseur_;
+    void majSuivant();
+    void menuCreances(const QPoint& pos);
     void remplirComptes();
     void remplirListe();
     bool imprimer(report::Report& r);

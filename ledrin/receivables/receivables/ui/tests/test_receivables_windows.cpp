@@ -24,6 +24,8 @@
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/receivables/ui/receivables_window.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "framework/ui/tests/amount_typing.h"
 #include "framework/ui/tests/support_application.h"
@@ -522,6 +524,46 @@ TEST_F(Fenetres, PrintChoiceFixesThePresetEstablishmentAndOffersThePupilsQuarter
     w->SetExecuteurEdition([](TfrmEditionCreances&) { return 0; });
     w->Print();
     EXPECT_EQ(apercus, 1);
+}
+
+// The report printed from the list: the filters in force under the establishment, the delay and
+// recovery/direct-debit columns, a total per account when sorted by account, and nothing left on
+// a receivable collected beyond its amount. "Extraire" is in the window's own menu.
+TEST_F(Fenetres, TheReportShowsTheFiltersTheDelayAndATotalPerAccount) {
+    TdmCreances dm(*poste.dm, College());
+    SaisieCreance s;
+    s.etablissementId = QString::fromLatin1(kCollege);
+    s.origine = QStringLiteral("2");
+    s.compteId = comptes.divers;
+    s.montant = Currency::fromUnits(100);
+    s.reference = QStringLiteral("LOCATION");
+    s.debiteur = QStringLiteral("MAIRIE");
+    dm.CreerCreance(s);
+    s.montant = Currency::fromUnits(30);
+    s.reference = QStringLiteral("PHOTOCOPIES");
+    const auto trop = dm.CreerCreance(s);
+    Sql(QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = 45 WHERE CREANCE_ID = %1").arg(trop));
+
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->OwnMenus().isEmpty());
+    EXPECT_TRUE(w->OwnMenus().value(0)->actions().contains(w->ActionExtraire));
+    w->CbOrigine->setCurrentIndex(2);
+    w->cbTri->setCurrentIndex(1);
+    w->SetExecuteurEdition([](TfrmEditionCreances&) { return 1; });
+    QString texte;
+    w->SetApercu([&](qor::report::Report& r) { texte = r.render()->textDump(); });
+    w->Print();
+    ASSERT_FALSE(texte.isEmpty());
+    // The headings wider than their column print on two lines.
+    for (const QString& attendu : {QString::fromUtf8("Délai"), QStringLiteral("paiement"), QStringLiteral("Recouv./"),
+                                   QString::fromUtf8("Prélev."), QStringLiteral("ORIGINE"), w->CbOrigine->currentText(),
+                                   QStringLiteral(" TOTAL COMPTE "), QStringLiteral("TOTAL GENERAL")})
+        EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString() << "\n" << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("DEBITEUR :")));  // no debtor chosen
+    // 100 left on the first, nothing on the second: no negative remainder, no 85.00 total.
+    EXPECT_FALSE(texte.contains(QStringLiteral("-15.00"))) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("85.00"))) << texte.toStdString();
 }
 
 // Visualisation from the list moves through the list (buttons and keys) and leaves the list on the

@@ -10,6 +10,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/tests/support_application.h"
 #include "ledrin/receivables/receivables/receivables.h"
+#include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/reminders/ui/reminders_wizard.h"
 #include "platform/report/document.h"
@@ -191,6 +192,102 @@ TEST_F(Assistant, AnAuthorisationNeedsANoticeSentFirst) {
     w->SetApercu([](qor::report::Report&) { return true; });
     w->btEndClick();
     EXPECT_EQ(etapes(4), 2);
+}
+
+// "Suivant" is enabled only when its page may be left: the three criteria chosen, then a selection the
+// kind accepts; the list's pop-up shows a receivable read only and selects every line, and a right
+// click narrows the selection to the line under the mouse first.
+TEST_F(Assistant, NextAndTheListsMenuFollowTheCriteriaAndTheSelection) {
+    creance("SANS AVIS", "2018-03-01");
+    etape(creance("AVISEE", "2018-03-02"), 2);
+    auto w = assistant();
+    w->rbAutorisation->setChecked(true);
+    while (w->pcReception->currentIndex() != TfrmAssistEditRelancesContentieux::pCriteres) w->btNextClick();
+    EXPECT_FALSE(w->btNext->isEnabled());
+    w->cbEtablissement->setCurrentIndex(w->cbEtablissement->findText(QStringLiteral("0750002B - COLLEGE VOLTAIRE")));
+    w->cbOrigine->setCurrentIndex(w->cbOrigine->findText(QStringLiteral("Recette")));
+    EXPECT_FALSE(w->btNext->isEnabled());  // no liaison account yet
+    w->cbCompte->setCurrentIndex(w->cbCompte->findText(QStringLiteral("41192 - Compte 41192")));
+    EXPECT_TRUE(w->btNext->isEnabled());
+    w->deDebut->setDate(QDate(2018, 1, 1));
+    w->deFin->setDate(QDate(2018, 6, 30));
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pCreances);
+    ASSERT_EQ(w->lvCreances->rowCount(), 2);
+    EXPECT_FALSE(w->btNext->isEnabled());  // nothing selected
+    const int sansAvis = w->lvCreances->item(0, 0)->text() == QStringLiteral("SANS AVIS") ? 0 : 1;
+
+    w->acSelectionnerTout->trigger();
+    EXPECT_EQ(w->LignesChoisies().size(), 2u);
+    EXPECT_FALSE(w->btNext->isEnabled());  // a receivable without notice among them
+
+    // A right click on the notified line keeps it alone: the page may be left.
+    const QRect ligne = w->lvCreances->visualItemRect(w->lvCreances->item(1 - sansAvis, 0));
+    emit w->lvCreances->customContextMenuRequested(ligne.center());
+    w->pmCreances->close();
+    ASSERT_EQ(w->LignesChoisies().size(), 1u);
+    EXPECT_EQ(w->LignesChoisies().front().impression.reference, QStringLiteral("AVISEE"));
+    EXPECT_TRUE(w->btNext->isEnabled());
+    EXPECT_FALSE(w->acModifier->isEnabled());  // a notice printed: no date of sending
+    EXPECT_TRUE(w->acVisualiser->isEnabled());
+
+    QString vue;
+    bool lectureSeule = false;
+    w->SetVisualiseur([&](qor::ledrin::receivables::TfrmDetailCreance& f) {
+        vue = f.edReference->text();
+        lectureSeule = f.edReference->isReadOnly() || !f.edReference->isEnabled();
+        return QDialog::Rejected;
+    });
+    w->acVisualiser->trigger();
+    EXPECT_EQ(vue, QStringLiteral("AVISEE"));
+    EXPECT_TRUE(lectureSeule);
+}
+
+// The letters print the receivable as it is when printed: a debtor renamed by another workstation
+// after the list was built prints under his new name.
+TEST_F(Assistant, TheLettersReadTheReceivablesAgainBeforePrinting) {
+    const auto id = creance("A", "2018-03-01");
+    auto w = assistant();
+    std::vector<int> pages;
+    jusquAuxCriteres(*w, w->rbRelance, pages);
+    w->btNextClick();
+    ASSERT_EQ(w->lvCreances->rowCount(), 1);
+    w->lvCreances->selectAll();
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pConfirmation);
+
+    Poste autre;
+    qor::ledrin::receivables::TdmCreances dm(*autre.dm, College());
+    const auto charge = dm.RechercheCreance(id, 1, false);
+    ASSERT_TRUE(charge.has_value());
+    qor::ledrin::receivables::SaisieCreance s;
+    s.etablissementId = QString::fromLatin1(kCollege);
+    s.origine = QStringLiteral("2");
+    s.compteId = comptes.divers;
+    s.montant = Currency::fromUnits(100);
+    s.reference = QStringLiteral("A");
+    s.debiteur = QStringLiteral("MME DURAND");
+    ASSERT_TRUE(dm.ModifierCreance(*charge, s));
+
+    QString texte;
+    w->SetApercu([&](qor::report::Report& r) {
+        texte = r.render()->textDump();
+        return true;
+    });
+    w->btEndClick();
+    EXPECT_TRUE(texte.contains(QStringLiteral("MME DURAND"))) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("M. MARTIN"))) << texte.toStdString();
+    EXPECT_EQ(etapes(1), 1);
+}
+
+TEST_F(Assistant, TheTemplatesListIsTitled) {
+    auto w = assistant();
+    w->btNextClick();
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pModele);
+    auto* titre = w->findChild<QLabel*>(QStringLiteral("lbTitreModeles"));
+    ASSERT_NE(titre, nullptr);
+    EXPECT_EQ(titre->text(), QString::fromUtf8("Modèles"));
 }
 
 // The letters tell the debtors to pay the deposit account's holder, the college, at the Treasury its
