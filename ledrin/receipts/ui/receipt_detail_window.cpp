@@ -447,10 +447,21 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     f->addRow(QStringLiteral("Ville"), cbVille);
     f->addRow(QString::fromUtf8("Numéro de chèque"), edCheque);
     l->addLayout(f);
-    lvLignes = new QTableWidget(this);
+    grpLignes = new QGroupBox(QStringLiteral("Lignes d'encaissement"), this);
+    auto* g = new QVBoxLayout(grpLignes);
+    lvLignes = new QTableWidget(grpLignes);
     lvLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
-    l->addWidget(lvLignes);
+    lvLignes->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLignes->setShowGrid(true);
+    g->addWidget(lvLignes);
+    auto* t = new QFormLayout;
+    edTotal = new QLineEdit(grpLignes);
+    edTotal->setReadOnly(true);
+    edTotal->setAlignment(Qt::AlignRight);
+    t->addRow(QStringLiteral("Total"), edTotal);
+    g->addLayout(t);
+    l->addWidget(grpLignes);
     auto* b = new QHBoxLayout;
     btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
     btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
@@ -551,41 +562,24 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                 ExecuterDialogue(d);
                 AfficherLignes();
             }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] {
-                const int r = lvLignes->currentRow();
-                if (r < 0) return;
-                if (edition_.ExisteCreancePlusRecente(static_cast<std::size_t>(r))) {
-                    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
-                                                    "montant de la ligne d'encaissement."),
-                                  mtWarning, mbOKOnly, 0);
-                    return;
-                }
-                const LigneEncaissement& x = edition_.lignes[static_cast<std::size_t>(r)];
-                TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x,
-                                              cbEtablissement->currentText().left(8).trimmed(),
-                                              choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(),
-                                              id_ != 0, this);
-                d.setWindowTitle(QStringLiteral("Modification d'une ligne d'encaissement"));
-                if (ExecuterDialogue(d) == QDialog::Accepted) {
-                    edition_.Modifier(static_cast<std::size_t>(r), d.Ligne());
-                    abandon_->Marquer();
-                }
-                AfficherLignes();
-            }));
-    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] {
-                const int r = lvLignes->currentRow();
-                if (r < 0) return;
-                if (edition_.ExisteCreancePlusRecente(static_cast<std::size_t>(r))) {
-                    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
-                                                    "montant de la ligne d'encaissement."),
-                                  mtWarning, mbOKOnly, 0);
-                    return;
-                }
-                if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return;
-                edition_.Supprimer(static_cast<std::size_t>(r));
-                abandon_->Marquer();
-                AfficherLignes();
-            }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(lvLignes->currentRow()); }));
+    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(lvLignes->currentRow()); }));
+    // The lines' popup menu, its keys working while the list holds the focus.
+    auto action = [this](const QString& titre, QKeySequence touche, QPushButton* bouton) {
+        auto* a = new QAction(titre, lvLignes);
+        if (!touche.isEmpty()) a->setShortcut(touche);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, [bouton] {
+            if (bouton->isEnabled()) bouton->click();
+        });
+        lvLignes->addAction(a);
+        return a;
+    };
+    actAjouter = action(QStringLiteral("&Ajouter..."), QKeySequence(Qt::Key_Insert), btAjouter);
+    actModifier = action(QStringLiteral("&Modifier..."), QKeySequence(), btModifier);
+    actSupprimer = action(QStringLiteral("&Supprimer..."), QKeySequence(Qt::Key_Delete), btSupprimer);
+    actVisualiser = action(QStringLiteral("Visualiser..."), QKeySequence(), btVisualiser);
+    lvLignes->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(lvLignes->currentRow()); }));
     connect(lvLignes, &QTableWidget::itemSelectionChanged, this, guarded([this] { activerActionsLignes(); }));
     connect(lvLignes, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) {
@@ -620,6 +614,54 @@ bool TfrmDetailEncaissement::eventFilter(QObject* objet, QEvent* e) {
     return QDialog::eventFilter(objet, e);
 }
 
+bool TfrmDetailEncaissement::ModifierLigne(int r) {
+    if (lecture_ || r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
+    const auto index = static_cast<std::size_t>(r);
+    if (edition_.ExisteCreancePlusRecente(index)) {
+        MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                        "montant de la ligne d'encaissement."),
+                      mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    // A receivable cancelled since the line was entered keeps the line as it stands.
+    if (!dm_.ControlerAnnulationCreance(edition_.lignes[index])) {
+        avertir(*dmMain(), 302);
+        return false;
+    }
+    const LigneEncaissement x = edition_.lignes[index];
+    TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x, cbEtablissement->currentText().left(8).trimmed(),
+                                  choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(), id_ != 0, this);
+    d.setWindowTitle(QStringLiteral("Modification d'une ligne d'encaissement"));
+    const bool ok = ExecuterDialogue(d) == QDialog::Accepted;
+    if (ok) {
+        edition_.Modifier(index, d.Ligne());
+        abandon_->Marquer();
+    }
+    AfficherLignes();
+    return ok;
+}
+
+bool TfrmDetailEncaissement::SupprimerLigne(int r) {
+    if (lecture_ || r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
+    const auto index = static_cast<std::size_t>(r);
+    if (edition_.ExisteCreancePlusRecente(index)) {
+        MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                        "montant de la ligne d'encaissement."),
+                      mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return false;
+    if (!dm_.ControlerAnnulationCreance(edition_.lignes[index])) {
+        avertir(*dmMain(), 258);
+        return false;
+    }
+    edition_.Supprimer(index);
+    abandon_->Marquer();
+    AfficherLignes();
+    if (!edition_.lignes.empty()) lvLignes->selectRow(0);
+    return true;
+}
+
 bool TfrmDetailEncaissement::VisualiserLigne(int r) {
     if (r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
     const LigneEncaissement& x = edition_.lignes[static_cast<std::size_t>(r)];
@@ -639,9 +681,15 @@ bool TfrmDetailEncaissement::VisualiserLigne(int r) {
 void TfrmDetailEncaissement::activerActionsLignes() {
     const bool selection = lvLignes->currentRow() >= 0 && !edition_.lignes.empty();
     btVisualiser->setEnabled(selection);
-    btAjouter->setEnabled(!lecture_);
+    // Lines belong to an establishment: none can be added before one is chosen.
+    btAjouter->setEnabled(!lecture_ && cbEtablissement->currentIndex() >= 0);
     btModifier->setEnabled(!lecture_ && selection);
     btSupprimer->setEnabled(!lecture_ && selection);
+    if (!actAjouter) return;
+    actAjouter->setEnabled(btAjouter->isEnabled());
+    actModifier->setEnabled(btModifier->isEnabled());
+    actSupprimer->setEnabled(btSupprimer->isEnabled());
+    actVisualiser->setEnabled(btVisualiser->isEnabled());
 }
 
 std::int64_t TfrmDetailEncaissement::choisi(const QComboBox* c, const std::vector<ElementListe>& l) const {
@@ -718,6 +766,7 @@ void TfrmDetailEncaissement::AfficherLignes() {
         lvLignes->setItem(r, 3, m);
     }
     lvLignes->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    edTotal->setText(MontantToStr(edition_.Total()));
     // The list never stands without a current line while it has some.
     if (!edition_.lignes.empty()) lvLignes->selectRow(std::clamp(ancienne, 0, lvLignes->rowCount() - 1));
     activerActionsLignes();

@@ -117,6 +117,10 @@ class TfrmDetailEncaissement : public QDialog {
     // Line `r` shown in the line window, every control disabled (347 on a cancelled receivable);
     // false when it was not shown.
     bool VisualiserLigne(int r);
+    // Line `r` changed through the line window (302 on a cancelled receivable) or removed after
+    // question 257 (258); false when nothing changed.
+    bool ModifierLigne(int r);
+    bool SupprimerLigne(int r);
 
     TNombreCurrency* nbcMontant;
     QComboBox* cbTireur;
@@ -126,11 +130,17 @@ class TfrmDetailEncaissement : public QDialog {
     QComboBox* cbAgence;
     QComboBox* cbVille;
     QLineEdit* edCheque;
+    QGroupBox* grpLignes;
     QTableWidget* lvLignes;
+    QLineEdit* edTotal;  // the lines' total, read-only
     QPushButton* btAjouter;
     QPushButton* btModifier;
     QPushButton* btSupprimer;
     QPushButton* btVisualiser;
+    QAction* actAjouter = nullptr;  // the lines' popup menu (Ins, Del)
+    QAction* actModifier = nullptr;
+    QAction* actSupprimer = nullptr;
+    QAction* actVisualiser = nullptr;
     QPushButton* btOK;
     // Creation only: saves and clears the entry for the next receipt, the window staying open.
     QPushButton* btAppliquer;

@@ -406,6 +406,53 @@ TEST_F(FenetreEncaissements, PourOrdreLinesOnACancelledReceivable) {
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(276));
 }
 
+// The receipt window: a line on a receivable cancelled since cannot be changed (302) nor removed (258),
+// through the buttons or the lines' keys, and nothing moves; standing again, Del removes it after the
+// question and the lines' "Total" follows. "&Ajouter..." waits for an establishment.
+TEST_F(FenetreEncaissements, ReceiptLinesOnACancelledReceivable) {
+    TdmEncaissements dm(*poste.dm, College());
+    TfrmDetailEncaissement neuf(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    EXPECT_FALSE(neuf.btAjouter->isEnabled());
+    neuf.cbEtablissement->setCurrentIndex(0);
+    EXPECT_TRUE(neuf.btAjouter->isEnabled());
+
+    TfrmDetailEncaissement w(dm, 991501, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    ASSERT_TRUE(w.Pret());
+    ASSERT_EQ(w.Lignes().lignes.size(), 1u);
+    EXPECT_EQ(w.grpLignes->title(), QStringLiteral("Lignes d'encaissement"));
+    EXPECT_EQ(w.edTotal->text(), QStringLiteral("40.00"));
+    EXPECT_TRUE(w.edTotal->isReadOnly());
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE CREANCE_ID = 991101"));
+    int ouvertes = 0;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog&) {
+        ++ouvertes;
+        return int(QDialog::Rejected);
+    });
+    w.lvLignes->selectRow(0);
+    w.btModifier->click();
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(302));
+    boite.QueueAnswer(qor::mrYes);
+    w.btSupprimer->click();
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(258));
+    EXPECT_EQ(ouvertes, 0);
+    EXPECT_EQ(w.Lignes().lignes.size(), 1u);
+    EXPECT_TRUE(w.Lignes().aSupprimer.empty());
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'N' WHERE CREANCE_ID = 991101"));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.lvLignes->setFocus();
+    w.lvLignes->selectRow(0);
+    boite.QueueAnswer(qor::mrYes);
+    QTest::keyClick(w.lvLignes, Qt::Key_Delete);
+    EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("supprimer la ligne d'encaissement"))) << boite.Last().text.toStdString();
+    EXPECT_TRUE(w.Lignes().lignes.empty());
+    EXPECT_EQ(w.Lignes().aSupprimer.size(), 1u);
+    EXPECT_EQ(w.edTotal->text(), QStringLiteral("0.00"));
+    w.Abandon()->Oublier();
+    qor::SetExecuteurDialogue(ancien);
+}
+
 // A receipt printed on a cheque slip is still viewed from the list, and so is each of its lines: the
 // line window shows the line's values with every control disabled and only "Fermer"; a line on a
 // receivable cancelled since is refused (347) without opening anything.
