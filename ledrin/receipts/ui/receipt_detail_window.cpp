@@ -20,6 +20,7 @@
 #include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/bank_windows.h"
+#include "ledrin/receipts/ui/receipt_line_widgets.h"
 
 namespace qor::ledrin::receipts {
 
@@ -565,21 +566,7 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(lvLignes->currentRow()); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(lvLignes->currentRow()); }));
     // The lines' popup menu, its keys working while the list holds the focus.
-    auto action = [this](const QString& titre, QKeySequence touche, QPushButton* bouton) {
-        auto* a = new QAction(titre, lvLignes);
-        if (!touche.isEmpty()) a->setShortcut(touche);
-        a->setShortcutContext(Qt::WidgetShortcut);
-        connect(a, &QAction::triggered, this, [bouton] {
-            if (bouton->isEnabled()) bouton->click();
-        });
-        lvLignes->addAction(a);
-        return a;
-    };
-    actAjouter = action(QStringLiteral("&Ajouter..."), QKeySequence(Qt::Key_Insert), btAjouter);
-    actModifier = action(QStringLiteral("&Modifier..."), QKeySequence(), btModifier);
-    actSupprimer = action(QStringLiteral("&Supprimer..."), QKeySequence(Qt::Key_Delete), btSupprimer);
-    actVisualiser = action(QStringLiteral("Visualiser..."), QKeySequence(), btVisualiser);
-    lvLignes->setContextMenuPolicy(Qt::ActionsContextMenu);
+    MenuLignes(lvLignes, btAjouter, btModifier, btSupprimer, btVisualiser);
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(lvLignes->currentRow()); }));
     connect(lvLignes, &QTableWidget::itemSelectionChanged, this, guarded([this] { activerActionsLignes(); }));
     connect(lvLignes, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) {
@@ -685,11 +672,6 @@ void TfrmDetailEncaissement::activerActionsLignes() {
     btAjouter->setEnabled(!lecture_ && cbEtablissement->currentIndex() >= 0);
     btModifier->setEnabled(!lecture_ && selection);
     btSupprimer->setEnabled(!lecture_ && selection);
-    if (!actAjouter) return;
-    actAjouter->setEnabled(btAjouter->isEnabled());
-    actModifier->setEnabled(btModifier->isEnabled());
-    actSupprimer->setEnabled(btSupprimer->isEnabled());
-    actVisualiser->setEnabled(btVisualiser->isEnabled());
 }
 
 std::int64_t TfrmDetailEncaissement::choisi(const QComboBox* c, const std::vector<ElementListe>& l) const {

@@ -137,10 +137,6 @@ class TfrmDetailEncaissement : public QDialog {
     QPushButton* btModifier;
     QPushButton* btSupprimer;
     QPushButton* btVisualiser;
-    QAction* actAjouter = nullptr;  // the lines' popup menu (Ins, Del)
-    QAction* actModifier = nullptr;
-    QAction* actSupprimer = nullptr;
-    QAction* actVisualiser = nullptr;
     QPushButton* btOK;
     // Creation only: saves and clears the entry for the next receipt, the window staying open.
     QPushButton* btAppliquer;

@@ -395,6 +395,7 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
                         {[this] { return ligneCourante(); }, [this] { AjouterLigne(); },
                          [this](int index, bool vue) { OuvrirLigne(index, vue); },
                          [this](int index) { return SupprimerLigne(index); }, [this] { return Enregistrer(); }});
+    MenuLignes(lvLignesEncaissement, btAjouter, btModifier, btSupprimer, btVisualiser);
 }
 
 int TfrmDetailEncaissementRegisseur::ligneCourante() const { return LigneCourante(lvLignesEncaissement, edition_.lignes.size()); }
@@ -473,6 +474,11 @@ TfrmVisuEncaissementRegisseur::TfrmVisuEncaissementRegisseur(QWidget* parent) : 
     cbRegisseur = new QComboBox(pnSelection);
     cbRegisseur->setObjectName(QStringLiteral("cbRegisseur"));
     cbRegisseur->setGeometry(cbSearch->geometry());
+    lbRegisseur = new QLabel(QString::fromUtf8("&Régisseur"), pnSelection);
+    lbRegisseur->setObjectName(QStringLiteral("lbRegisseur"));
+    lbRegisseur->setBuddy(cbRegisseur);
+    lbRegisseur->adjustSize();
+    lbRegisseur->hide();
     cbNumCheque = new QComboBox(pnSelection);
     cbNumCheque->setObjectName(QStringLiteral("cbNumCheque"));
     cbNumCheque->setGeometry(edAtteindre->geometry());
@@ -509,7 +515,9 @@ TfrmVisuEncaissementRegisseur* TfrmVisuEncaissementRegisseur::ShowCreate(const Q
     if (w) {
         w->edAtteindre->hide();
         w->cbSearch->hide();
-        w->cbRegisseur->move(w->cbSearch->x(), w->cbSelection->y());
+        w->lbRegisseur->move(w->cbSearch->x(), w->cbSelection->y() + (w->cbSelection->height() - w->lbRegisseur->height()) / 2);
+        w->cbRegisseur->move(w->lbRegisseur->geometry().right() + 6, w->cbSelection->y());
+        w->lbRegisseur->show();
         w->cbNumCheque->move(w->edAtteindre->pos());
         w->cbRegisseur->show();
         w->cbNumCheque->show();
