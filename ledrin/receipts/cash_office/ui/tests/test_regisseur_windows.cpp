@@ -167,6 +167,33 @@ TEST_F(FenetresRegisseur, RegisseurLabelAndTheLinesMenuAndKeys) {
     }
 }
 
+// Receipts the base cannot read are told to the user, in the list as in the receipt window, which
+// then does not open; nothing is left half-shown without a word.
+TEST_F(FenetresRegisseur, ReceiptsTheBaseCannotReadAreToldToTheUser) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE ENCAISSEMENTS_VAVUV TO ENCAISSEMENTS_VAVUV_CACHES");
+    struct Remise {
+        qor::db::Connection* admin;
+        ~Remise() { admin->Execute("RENAME TABLE ENCAISSEMENTS_VAVUV_CACHES TO ENCAISSEMENTS_VAVUV"); }
+    } remise{admin.get()};
+    std::size_t avant = boite.Messages().size();
+    TdmEncaissementRegisseur dm(*poste.dm, College());
+    TfrmDetailEncaissementRegisseur d(dm, QStringLiteral("0750002B"), QStringLiteral("0750002B - COLLEGE VOLTAIRE"), 991201,
+                                      Currency::fromUnits(100), QStringLiteral("DURAND"), false);
+    EXPECT_FALSE(d.Pret());
+    ASSERT_GT(boite.Messages().size(), avant);
+    EXPECT_EQ(boite.Last().kind, qor::mtWarning);
+    avant = boite.Messages().size();
+    auto* w = TfrmVisuEncaissementRegisseur::ShowCreate(QString::fromUtf8("Encaissements régisseur en attente"), qor::fmReadWrite);
+    EXPECT_GT(boite.Messages().size(), avant);
+    if (w) {
+        EXPECT_FALSE(w->ActionModifier->isEnabled());
+        w->close();
+        delete w;
+    }
+}
+
 // A save refused keeps the window and every edit; once corrected it goes through.
 TEST_F(FenetresRegisseur, RefusedSaveKeepsTheWindowAndItsInput) {
     TdmEncaissementRegisseur dm(*poste.dm, College());
