@@ -95,6 +95,33 @@ TEST_F(FenetreEncaissements, SelectionsDeletionAndAccess) {
     delete w;
 }
 
+// "Visualiser" on a receipt another workstation validated since the list was read is refused (276)
+// and opens nothing; a receipt put on a printed slip meanwhile is still viewed.
+TEST_F(FenetreEncaissements, ViewOfAReceiptValidatedMeanwhileIsRefused) {
+    auto* w = TfrmVisuEncaissementsSaisie::ShowCreate(QStringLiteral("Saisie des Encaissements"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    QStringList titres;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog& d) {
+        titres << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = 'BANC' WHERE ENCAISSEMENT_COMPTABLE_ID = 991501"));
+    w->Positionner(991501);
+    w->ActionVisualiser->trigger();
+    EXPECT_EQ(titres, QStringList{QStringLiteral("Visualisation d'un encaissement")});
+    titres.clear();
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = NULL, DATE_VALIDATION = '2018-06-15' "
+                       "WHERE ENCAISSEMENT_COMPTABLE_ID = 991501"));
+    w->Positionner(991501);
+    boite.Clear();
+    w->ActionVisualiser->trigger();
+    EXPECT_TRUE(titres.isEmpty());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(276));
+    qor::SetExecuteurDialogue(ancien);
+    w->close();
+    delete w;
+}
+
 // A receipt already on a printed slip when the list shows it can be viewed, not modified or deleted.
 TEST_F(FenetreEncaissements, AReceiptOnAPrintedSlipIsOnlyViewed) {
     Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = 'BANC', NUMERO_BORDEREAU = 3 WHERE NUMERO = 1"));
