@@ -547,6 +547,15 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
             }));
     connect(cbTireur->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { ProposerAgenceVille(); }));
     for (QComboBox* c : {cbAgence, cbVille}) c->lineEdit()->installEventFilter(this);
+    // The drawer, the branch and the town are written in capitals as they are typed.
+    for (QComboBox* c : {cbTireur, cbAgence, cbVille})
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [e = c->lineEdit()](const QString& texte) {
+            const QString majuscules = texte.toUpper();
+            if (majuscules == texte) return;
+            const int curseur = e->cursorPosition();
+            e->setText(majuscules);
+            e->setCursorPosition(curseur);
+        });
     connect(cbAgence->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { AgenceQuittee(); }));
     connect(cbVille->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { VilleQuittee(); }));
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] {

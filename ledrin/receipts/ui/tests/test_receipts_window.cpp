@@ -389,6 +389,13 @@ TEST_F(FenetreEncaissements, DrawerBranchAndTown) {
     EXPECT_EQ(w.cbAgence->currentText(), QString());
     EXPECT_EQ(w.cbVille->currentText(), QString());
 
+    // Typed in small letters, the drawer and the branch show in capitals.
+    w.cbTireur->lineEdit()->clear();
+    QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("durand"));
+    EXPECT_EQ(w.cbTireur->lineEdit()->text(), QStringLiteral("DURAND"));
+    w.cbAgence->lineEdit()->clear();
+    QTest::keyClicks(w.cbAgence->lineEdit(), QStringLiteral("zz"));
+    EXPECT_EQ(w.cbAgence->lineEdit()->text(), QStringLiteral("ZZ"));
     w.cbAgence->setEditText(QStringLiteral("credit mutuel"));
     boite.QueueAnswer(qor::mrNo);
     emit w.cbAgence->lineEdit()->editingFinished();
@@ -954,7 +961,7 @@ TEST_F(FenetreEncaissements, ClosingATypedReceiptAsksFirst) {
                                                       if (b->text() == QLatin1String("Annuler")) b->click();
                                               },
                                               [&] { QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("durand")); },
-                                              [&] { EXPECT_EQ(w.cbTireur->currentText(), QStringLiteral("durand")); }},
+                                              [&] { EXPECT_EQ(w.cbTireur->currentText(), QStringLiteral("DURAND")); }},
                                              f, boite);
     }
     // Saved by "Appliquer": the next receipt, untouched, closes without a question.
