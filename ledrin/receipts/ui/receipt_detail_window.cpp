@@ -556,6 +556,8 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
             e->setText(majuscules);
             e->setCursorPosition(curseur);
         });
+    // Each change of the drawer proposes again the branch and town of that drawer's latest receipt.
+    connect(cbTireur->lineEdit(), &QLineEdit::textEdited, this, guarded([this](const QString&) { ProposerAgenceVille(); }));
     connect(cbAgence->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { AgenceQuittee(); }));
     connect(cbVille->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { VilleQuittee(); }));
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] {

@@ -388,6 +388,13 @@ TEST_F(FenetreEncaissements, DrawerBranchAndTown) {
     emit w.cbTireur->lineEdit()->editingFinished();
     EXPECT_EQ(w.cbAgence->currentText(), QString());
     EXPECT_EQ(w.cbVille->currentText(), QString());
+    // Typing the drawer proposes at each change, before the box is left.
+    w.cbTireur->lineEdit()->clear();
+    QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("dupont"));
+    EXPECT_EQ(w.cbAgence->currentText(), "BANQUE POPULAIRE");
+    EXPECT_EQ(w.cbVille->currentText(), "PARIS");
+    QTest::keyClick(w.cbTireur->lineEdit(), Qt::Key_X);
+    EXPECT_EQ(w.cbAgence->currentText(), QString());
 
     // Typed in small letters, the drawer and the branch show in capitals.
     w.cbTireur->lineEdit()->clear();
