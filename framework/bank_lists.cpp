@@ -33,6 +33,45 @@ constexpr Liste kVilles{"VILLES_BANCAIRES", "VILLE_BANCAIRE_ID", 222, 223, 331};
 
 QString T(const char* s) { return QString::fromLatin1(s); }
 
+// A failed operation leaves, as an information entry, its text after the running program's prefix,
+// then the cause; the tag names the module and the operation. The error goes on to the caller.
+template <class F>
+auto journalise(TdmMain& dm, const char* module, const char* operation, const char* texte, F faire)
+    -> decltype(faire()) {
+    try {
+        return faire();
+    } catch (const std::exception& e) {
+        dm.Log('I', currentProgram().longLogPrefix + QString::fromUtf8(texte) + QString::fromUtf8(e.what()),
+               QString::fromLatin1(module) + QLatin1Char('.') + QString::fromLatin1(operation));
+        throw;
+    }
+}
+constexpr const char* kModuleAgences = "TdmAgencesBancaires";
+constexpr const char* kModuleVilles = "TdmVillesBancaires";
+constexpr const char* kGrilleAgences =
+    "Erreur lors de la construction de la requête de recherche des données "
+    " pour l'alimentation de la grille de visualisation des agences bancaires";
+constexpr const char* kDetailAgences =
+    "Erreur lors de la construction de la requête de recherche des données "
+    " pour l'alimentation de l'écran de détail des agences bancaires";
+constexpr const char* kUtilisationAgence =
+    "Erreur lors de la construction de la requête de recherche de l' "
+    "utilisation de l'agence bancaire sélectionnée.";
+constexpr const char* kSuppressionAgence = "Erreur lors de la suppression de l'agence bancaire sélectionnée : ";
+constexpr const char* kGrilleVilles =
+    "Erreur lors de la construction de la requête de recherche des données "
+    " pour l'alimentation de la grille de visualisation des villes bancaires";
+constexpr const char* kDetailVilles =
+    "Erreur lors de la construction de la requête de recherche des données "
+    " pour l'alimentation de l'écran de détail des villes bancaires";
+constexpr const char* kUtilisationVille =
+    "Erreur lors de la construction de la requête de recherche de l' "
+    "utilisation de la ville bancaire sélectionnée.";
+constexpr const char* kSuppressionVille = "Erreur lors de la suppression de la ville bancaire sélectionnée : ";
+constexpr const char* kMiseAJourAgence = "Erreur lors de la mise à jour de l'agence bancaire sélectionnée : ";
+constexpr const char* kMiseAJourVille = "Erreur lors de la mise à jour de la ville bancaire sélectionnée : ";
+constexpr const char* kCode = "Erreur lors de la construction de la requête de recherche du code.";
+
 void frais(TdmMain& dm) {
     if (!dm.InTransaction()) dm.RafraichirInstantane();
 }
@@ -194,38 +233,51 @@ TdmAgencesBancaires::TdmAgencesBancaires(TdmMain& dm, const SessionContext& ctx)
 bool TdmAgencesBancaires::droitEcriture() const { return ecriture(ctx_, "ActionAgencesBancaires"); }
 
 std::vector<AgenceBancaire> TdmAgencesBancaires::DefinirRequeteGrilleVisu(int selection) {
-    frais(dm_);
-    static const char* const lieux[] = {"", "M", "D", "T", "E"};
-    db::NamedValues v;
-    QString sql = QStringLiteral("SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE AS LIEU FROM AGENCES_BANCAIRES");
-    if (selection >= 1 && selection <= 4) {
-        sql += QStringLiteral(" WHERE CODE_METROPOLE = :lieu");
-        v.push_back({QStringLiteral("lieu"), QString::fromLatin1(lieux[selection])});
-    }
-    auto q = db::OpenStatement(dm_.MyConnection(), sql + QStringLiteral(" ORDER BY LIBELLE, CODE"), v);
-    std::vector<AgenceBancaire> r;
-    for (q->First(); !q->Eof(); q->Next())
-        r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(),
-                     q->Fields(3).AsString().trimmed()});
-    return r;
+    return journalise(dm_, kModuleAgences, "DefinirRequeteGrilleVisu", kGrilleAgences, [&] {
+        frais(dm_);
+        static const char* const lieux[] = {"", "M", "D", "T", "E"};
+        db::NamedValues v;
+        QString sql = QStringLiteral("SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE AS LIEU FROM AGENCES_BANCAIRES");
+        if (selection >= 1 && selection <= 4) {
+            sql += QStringLiteral(" WHERE CODE_METROPOLE = :lieu");
+            v.push_back({QStringLiteral("lieu"), QString::fromLatin1(lieux[selection])});
+        }
+        auto q = db::OpenStatement(dm_.MyConnection(), sql + QStringLiteral(" ORDER BY LIBELLE, CODE"), v);
+        std::vector<AgenceBancaire> r;
+        for (q->First(); !q->Eof(); q->Next())
+            r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(),
+                         q->Fields(3).AsString().trimmed()});
+        return r;
+    });
 }
 
 std::optional<AgenceBancaire> TdmAgencesBancaires::RechercherDonneesDetail(std::int64_t id, EmpreinteEnregistrement* empreinte) {
-    frais(dm_);
-    // Taken before what the dialog shows: a change made in between is refused at the save.
-    if (empreinte) empreinte->Charger(dm_.MyConnection(), lectures(kAgences, id));
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE FROM AGENCES_BANCAIRES WHERE AGENCE_BANCAIRE_ID = :id"),
-        {{QStringLiteral("id"), I(id)}});
-    if (q->IsEmpty()) return std::nullopt;
-    return AgenceBancaire{id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(),
-                          q->Fields(3).AsString().trimmed()};
+    using R = std::optional<AgenceBancaire>;
+    return journalise(dm_, kModuleAgences, "RechercherDonneesDetail", kDetailAgences, [&]() -> R {
+        frais(dm_);
+        // Taken before what the dialog shows: a change made in between is refused at the save.
+        if (empreinte) empreinte->Charger(dm_.MyConnection(), lectures(kAgences, id));
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE FROM AGENCES_BANCAIRES WHERE AGENCE_BANCAIRE_ID = :id"),
+            {{QStringLiteral("id"), I(id)}});
+        if (q->IsEmpty()) return std::nullopt;
+        return AgenceBancaire{id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(),
+                              q->Fields(3).AsString().trimmed()};
+    });
 }
 
-bool TdmAgencesBancaires::RechercherUtilisationAgence(std::int64_t id) { return utilisee(dm_, kAgences, id); }
-bool TdmAgencesBancaires::RechercherAffectationAgence(std::int64_t id) { return affectee(dm_, kAgences, id); }
+bool TdmAgencesBancaires::RechercherUtilisationAgence(std::int64_t id) {
+    return journalise(dm_, kModuleAgences, "RechercherUtilisationAgence", kUtilisationAgence,
+                      [&] { return utilisee(dm_, kAgences, id); });
+}
+bool TdmAgencesBancaires::RechercherAffectationAgence(std::int64_t id) {
+    return journalise(dm_, kModuleAgences, "RechercherAffectationAgence", kUtilisationAgence,
+                      [&] { return affectee(dm_, kAgences, id); });
+}
 bool TdmAgencesBancaires::RechercherExistanceCode(std::int64_t id, const QString& code) {
-    return codePris(dm_, kAgences, id, code);
+    return journalise(dm_, kModuleAgences, "RechercherExistanceCode", kCode, [&] {
+        return codePris(dm_, kAgences, id, code);
+    });
 }
 int TdmAgencesBancaires::ControlerOuverture(std::int64_t id, bool modification) {
     return ouverture(dm_, kAgences, id, modification);
@@ -234,12 +286,14 @@ int TdmAgencesBancaires::ControlerOuverture(std::int64_t id, bool modification) 
 int TdmAgencesBancaires::Enregistrer(AgenceBancaire& a, EmpreinteEnregistrement* empreinte) {
     if (!droitEcriture()) return 249;
     const QString lieu = a.lieu.trimmed().toUpper().left(1);
-    const int r = enregistrer(dm_, kAgences, a.id, a.code, a.libelle,
-                              QStringLiteral(", CODE_METROPOLE = :lieu, ORDRE_TRI = :tri"),
-                              QStringLiteral(", CODE_METROPOLE, ORDRE_TRI"), QStringLiteral(", :lieu, :tri"),
-                              {{QStringLiteral("lieu"), lieu.isEmpty() ? db::Value() : db::Value(lieu)},
-                               {QStringLiteral("tri"), OrdreTri(lieu)}},
-                              empreinte);
+    const int r = journalise(dm_, kModuleAgences, "MettreAJourAgenceBancaire", kMiseAJourAgence, [&] {
+        return enregistrer(dm_, kAgences, a.id, a.code, a.libelle,
+                           QStringLiteral(", CODE_METROPOLE = :lieu, ORDRE_TRI = :tri"),
+                           QStringLiteral(", CODE_METROPOLE, ORDRE_TRI"), QStringLiteral(", :lieu, :tri"),
+                           {{QStringLiteral("lieu"), lieu.isEmpty() ? db::Value() : db::Value(lieu)},
+                            {QStringLiteral("tri"), OrdreTri(lieu)}},
+                           empreinte);
+    });
     if (r == 0) {
         a.code = a.code.trimmed().toUpper();
         a.libelle = a.libelle.trimmed().toUpper();
@@ -250,7 +304,8 @@ int TdmAgencesBancaires::Enregistrer(AgenceBancaire& a, EmpreinteEnregistrement*
 
 int TdmAgencesBancaires::Supprimer(std::int64_t id) {
     if (!droitEcriture()) return 249;
-    return supprimer(dm_, kAgences, id);
+    return journalise(dm_, kModuleAgences, "SupprimerAgenceBancaire", kSuppressionAgence,
+                      [&] { return supprimer(dm_, kAgences, id); });
 }
 
 // ---- towns ----
@@ -260,29 +315,42 @@ TdmVillesBancaires::TdmVillesBancaires(TdmMain& dm, const SessionContext& ctx) :
 bool TdmVillesBancaires::droitEcriture() const { return ecriture(ctx_, "ActionVillesBancaires"); }
 
 std::vector<VilleBancaire> TdmVillesBancaires::DefinirRequeteGrilleVisu() {
-    frais(dm_);
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES ORDER BY LIBELLE, CODE"));
-    std::vector<VilleBancaire> r;
-    for (q->First(); !q->Eof(); q->Next())
-        r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
-    return r;
+    return journalise(dm_, kModuleVilles, "DefinirRequeteGrilleVisu", kGrilleVilles, [&] {
+        frais(dm_);
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES ORDER BY LIBELLE, CODE"));
+        std::vector<VilleBancaire> r;
+        for (q->First(); !q->Eof(); q->Next())
+            r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
+        return r;
+    });
 }
 
 std::optional<VilleBancaire> TdmVillesBancaires::RechercherDonneesDetail(std::int64_t id, EmpreinteEnregistrement* empreinte) {
-    frais(dm_);
-    if (empreinte) empreinte->Charger(dm_.MyConnection(), lectures(kVilles, id));
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = :id"),
-        {{QStringLiteral("id"), I(id)}});
-    if (q->IsEmpty()) return std::nullopt;
-    return VilleBancaire{id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()};
+    using R = std::optional<VilleBancaire>;
+    return journalise(dm_, kModuleVilles, "RechercherDonneesDetail", kDetailVilles, [&]() -> R {
+        frais(dm_);
+        if (empreinte) empreinte->Charger(dm_.MyConnection(), lectures(kVilles, id));
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = :id"),
+            {{QStringLiteral("id"), I(id)}});
+        if (q->IsEmpty()) return std::nullopt;
+        return VilleBancaire{id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()};
+    });
 }
 
-bool TdmVillesBancaires::RechercherUtilisationVille(std::int64_t id) { return utilisee(dm_, kVilles, id); }
-bool TdmVillesBancaires::RechercherAffectationVille(std::int64_t id) { return affectee(dm_, kVilles, id); }
+bool TdmVillesBancaires::RechercherUtilisationVille(std::int64_t id) {
+    return journalise(dm_, kModuleVilles, "RechercherUtilisationVille", kUtilisationVille,
+                      [&] { return utilisee(dm_, kVilles, id); });
+}
+bool TdmVillesBancaires::RechercherAffectationVille(std::int64_t id) {
+    return journalise(dm_, kModuleVilles, "RechercherAffectationVille", kUtilisationVille,
+                      [&] { return affectee(dm_, kVilles, id); });
+}
 bool TdmVillesBancaires::RechercherExistanceCode(std::int64_t id, const QString& code) {
-    return codePris(dm_, kVilles, id, code);
+    return journalise(dm_, kModuleVilles, "RechercherExistanceCode", kCode, [&] {
+        return codePris(dm_, kVilles, id, code);
+    });
 }
 int TdmVillesBancaires::ControlerOuverture(std::int64_t id, bool modification) {
     return ouverture(dm_, kVilles, id, modification);
@@ -290,7 +358,8 @@ int TdmVillesBancaires::ControlerOuverture(std::int64_t id, bool modification) {
 
 int TdmVillesBancaires::Enregistrer(VilleBancaire& v, EmpreinteEnregistrement* empreinte) {
     if (!droitEcriture()) return 249;
-    const int r = enregistrer(dm_, kVilles, v.id, v.code, v.libelle, {}, {}, {}, {}, empreinte);
+    const int r = journalise(dm_, kModuleVilles, "MettreAJourVilleBancaire", kMiseAJourVille,
+                             [&] { return enregistrer(dm_, kVilles, v.id, v.code, v.libelle, {}, {}, {}, {}, empreinte); });
     if (r == 0) {
         v.code = v.code.trimmed().toUpper();
         v.libelle = v.libelle.trimmed().toUpper();
@@ -300,7 +369,8 @@ int TdmVillesBancaires::Enregistrer(VilleBancaire& v, EmpreinteEnregistrement* e
 
 int TdmVillesBancaires::Supprimer(std::int64_t id) {
     if (!droitEcriture()) return 249;
-    return supprimer(dm_, kVilles, id);
+    return journalise(dm_, kModuleVilles, "SupprimerVilleBancaire", kSuppressionVille,
+                      [&] { return supprimer(dm_, kVilles, id); });
 }
 
 // ---- printed lists ----

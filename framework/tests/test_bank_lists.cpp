@@ -9,9 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
+#include "db/testing/test_database.h"
 #include "framework/bank_lists.h"
 #include "framework/main_data_module.h"
+#include "framework/program_description.h"
 #include "framework/record_fingerprint.h"
 #include "framework/report_heading.h"
 #include "framework/tests/bank_lists_fixture.h"
@@ -179,6 +182,71 @@ TEST_F(Banques, AModificationWithoutWhatItsDialogLoadedIsRefused) {
 }
 
 // Two users create one code at once: one row, and the second is told the code is taken.
+// A read or a write the base refuses leaves, as an information entry, the operation's text after the
+// program's prefix and the cause, tagged with the module and the operation; the error goes on.
+TEST_F(Banques, FailedOperationsAreLoggedWithTheirText) {
+    const std::int64_t agence = Agence("BNP", "BNP PARIBAS", "M");
+    VilleBancaire ville{0, QStringLiteral("PAR"), QStringLiteral("PARIS")};
+    ASSERT_EQ(villes.Enregistrer(ville), 0);
+    struct Ligne {
+        char niveau;
+        QString texte, tag;
+    };
+    std::vector<Ligne> journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) { journal.push_back({niveau, texte, tag}); });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE AGENCES_BANCAIRES TO AGENCES_BANCAIRES_ABSENTES, VILLES_BANCAIRES TO VILLES_BANCAIRES_ABSENTES");
+    struct Remise {
+        db::Connection* admin;
+        ~Remise() {
+            admin->Execute("RENAME TABLE AGENCES_BANCAIRES_ABSENTES TO AGENCES_BANCAIRES, "
+                           "VILLES_BANCAIRES_ABSENTES TO VILLES_BANCAIRES");
+        }
+    } remise{admin.get()};
+    AgenceBancaire a{agence, QStringLiteral("BNP"), QStringLiteral("BNP PARIS"), QStringLiteral("M")};
+    const QString prefixe = currentProgram().longLogPrefix;
+    struct Cas {
+        std::function<void()> faire;
+        const char* texte;
+        const char* tag;
+    };
+    const Cas cas[] = {
+        {[&] { (void)agences.DefinirRequeteGrilleVisu(0); },
+         "Erreur lors de la construction de la requête de recherche des données  pour l'alimentation de la grille de "
+         "visualisation des agences bancaires",
+         "TdmAgencesBancaires.DefinirRequeteGrilleVisu"},
+        {[&] { (void)agences.RechercherDonneesDetail(agence); },
+         "Erreur lors de la construction de la requête de recherche des données  pour l'alimentation de l'écran de "
+         "détail des agences bancaires",
+         "TdmAgencesBancaires.RechercherDonneesDetail"},
+        {[&] { (void)agences.RechercherExistanceCode(0, QStringLiteral("BNP")); },
+         "Erreur lors de la construction de la requête de recherche du code.", "TdmAgencesBancaires.RechercherExistanceCode"},
+        {[&] { (void)agences.Enregistrer(a); }, "Erreur lors de la mise à jour de l'agence bancaire sélectionnée : ",
+         "TdmAgencesBancaires.MettreAJourAgenceBancaire"},
+        {[&] { (void)agences.Supprimer(agence); }, "Erreur lors de la suppression de l'agence bancaire sélectionnée : ",
+         "TdmAgencesBancaires.SupprimerAgenceBancaire"},
+        {[&] { (void)villes.DefinirRequeteGrilleVisu(); },
+         "Erreur lors de la construction de la requête de recherche des données  pour l'alimentation de la grille de "
+         "visualisation des villes bancaires",
+         "TdmVillesBancaires.DefinirRequeteGrilleVisu"},
+        {[&] { (void)villes.Supprimer(ville.id); }, "Erreur lors de la suppression de la ville bancaire sélectionnée : ",
+         "TdmVillesBancaires.SupprimerVilleBancaire"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.tag);
+        journal.clear();
+        EXPECT_ANY_THROW(c.faire());
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.back().niveau, 'I');
+        const QString attendu = prefixe + QString::fromUtf8(c.texte);
+        EXPECT_TRUE(journal.back().texte.startsWith(attendu)) << journal.back().texte.toStdString();
+        EXPECT_GT(journal.back().texte.size(), attendu.size());  // the cause follows
+        EXPECT_EQ(journal.back().tag, QString::fromLatin1(c.tag));
+    }
+    poste.dm->SetLog(nullptr);
+}
+
 TEST_F(Banques, TwoUsersCreateOneCode) {
     Poste autre;
     TdmAgencesBancaires deux(*autre.dm, Contexte());

@@ -747,9 +747,10 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
                 auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
                     "SELECT DATE_VALIDATION, TYPE_BORDEREAU, NUMERO FROM ENCAISSEMENTS_COMPTABLES "
                     "WHERE ENCAISSEMENT_COMPTABLE_ID = :id FOR UPDATE"), {{QStringLiteral("id"), I(id)}});
-                if (q->IsEmpty()) return {219, {}};
+                // Gone or printed since the window opened: the user is told to refresh the list.
+                if (q->IsEmpty()) return {281, {}};
+                if (!q->Fields(1).IsNull()) return {280, {}};
                 if (!q->Fields(0).IsNull()) return {276, {}};
-                if (!q->Fields(1).IsNull()) return {277, {}};
                 numero = q->Fields(2).AsInteger();
                 // The receipt and its lines as the window loaded them, whatever another user changed
                 // (the drawer, the cheque, a line's reference as much as an amount).

@@ -347,8 +347,9 @@ int TdmEncaissementRegisseur::SupprimerLigneEncaissement(std::int64_t ligneId, C
         if (montant != montantLu) return 229;
         // Only what the line counted goes back: a line to correct counted nothing. A receipt left
         // without lines was changed by the accounting officer.
+        // A cancelled receivable keeps its realised amount, as at the receipt window's save.
         if (creance != 0 && l->Fields(3).AsString().trimmed() != QLatin1String("R"))
-            if (const auto realise = receipts::LireMontantRealise(dm_, creance, false))
+            if (const auto realise = receipts::LireMontantRealise(dm_, creance, true))
                 receipts::EcrireMontantRealise(dm_, creance, *realise - montant);
         db::Run(c, QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = :l"),
                 {{QStringLiteral("l"), I(ligneId)}});
@@ -386,8 +387,9 @@ int TdmEncaissementRegisseur::SupprimerEncaissement(std::int64_t id, Currency mo
             {{QStringLiteral("e"), I(id)}});
         std::vector<std::pair<std::int64_t, Currency>> sommes;
         for (s->First(); !s->Eof(); s->Next()) sommes.emplace_back(s->Fields(0).AsLargeInt(), s->Fields(1).AsCurrency());
+        // A cancelled receivable keeps its realised amount, as at the receipt window's save.
         for (const auto& [creance, somme] : sommes)
-            if (const auto realise = receipts::LireMontantRealise(dm_, creance, false))
+            if (const auto realise = receipts::LireMontantRealise(dm_, creance, true))
                 receipts::EcrireMontantRealise(dm_, creance, *realise - somme);
         db::Run(c, QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_VAVUV_ID = :e"), {{QStringLiteral("e"), I(id)}});
         db::Run(c, QStringLiteral("UPDATE RECEPTIONS_VAVUV SET TOTAL_JOURNAL = TOTAL_JOURNAL - :m WHERE RECEPTION_VAVUV_ID = :r"),

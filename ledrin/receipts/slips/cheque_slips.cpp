@@ -33,6 +33,18 @@ QString colonneNoeud(const QString& type) {
 }
 bool typeCheques(const QString& type) { return type == QLatin1String("BANC") || type == QLatin1String("FARPI"); }
 
+// A read that failed leaves its cause in the log, under the reading's own text and tag; the error
+// then goes on to the caller.
+template <class F>
+auto journalise(TdmMain& dm, char niveau, const char* texte, const char* tag, F lire) -> decltype(lire()) {
+    try {
+        return lire();
+    } catch (const std::exception& e) {
+        dm.Log(niveau, QString::fromUtf8(texte) + QLatin1Char('\n') + QString::fromUtf8(e.what()), QString::fromLatin1(tag));
+        throw;
+    }
+}
+
 }  // namespace
 
 bool TypeAgence(const QString& type) { return type == QLatin1String("CCP") || type == QLatin1String("FARPI"); }
@@ -95,47 +107,56 @@ bool TdmBordereaux::droitEcriture() const {
 }
 
 std::vector<TBordereauCheque> TdmBordereaux::ChargerParametres() {
-    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    // The postal and Farpi rows are on the agency's own accounts, which no establishment holds as its
-    // deposit account: they are the agency's.
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT E.ETABLISSEMENT_ID AS ETAB_ID, B.TYPE_BORDEREAU, B.COMPTE_CG_ID, B.NB_CHEQUES_MAX FROM BORDEREAUX_CHEQUES B "
-        "JOIN ETABLISSEMENTS E ON E.COMPTE_DEPOT_ID = B.COMPTE_DEPOT_ID "
-        "UNION ALL SELECT A.AGENCE_ID, B.TYPE_BORDEREAU, B.COMPTE_CG_ID, B.NB_CHEQUES_MAX FROM BORDEREAUX_CHEQUES B "
-        "JOIN AGENCES A ON (B.TYPE_BORDEREAU = 'CCP' AND A.CCP_ID = B.COMPTE_DEPOT_ID) "
-        "OR (B.TYPE_BORDEREAU = 'FARPI' AND A.FARPI_ID = B.COMPTE_DEPOT_ID) "
-        "WHERE NOT EXISTS (SELECT 1 FROM ETABLISSEMENTS E2 WHERE E2.COMPTE_DEPOT_ID = B.COMPTE_DEPOT_ID) "
-        "ORDER BY 1, 2"));
-    std::vector<TBordereauCheque> r;
-    for (q->First(); !q->Eof(); q->Next())
-        r.push_back({q->Fields(0).AsString(), q->Fields(1).AsString().trimmed(),
-                     q->Fields(2).IsNull() ? 0 : q->Fields(2).AsLargeInt(),
-                     q->Fields(3).IsNull() ? 0 : static_cast<int>(q->Fields(3).AsInteger())});
-    return r;
+    return journalise(dm_, 'W', "LEDR : Echec à la lecture des paramètres de l'agence comptable.",
+                      "TdmBordereaux.IsSupportFarpi", [&] {
+        if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+        // The postal and Farpi rows are on the agency's own accounts, which no establishment holds as its
+        // deposit account: they are the agency's.
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT E.ETABLISSEMENT_ID AS ETAB_ID, B.TYPE_BORDEREAU, B.COMPTE_CG_ID, B.NB_CHEQUES_MAX FROM BORDEREAUX_CHEQUES B "
+            "JOIN ETABLISSEMENTS E ON E.COMPTE_DEPOT_ID = B.COMPTE_DEPOT_ID "
+            "UNION ALL SELECT A.AGENCE_ID, B.TYPE_BORDEREAU, B.COMPTE_CG_ID, B.NB_CHEQUES_MAX FROM BORDEREAUX_CHEQUES B "
+            "JOIN AGENCES A ON (B.TYPE_BORDEREAU = 'CCP' AND A.CCP_ID = B.COMPTE_DEPOT_ID) "
+            "OR (B.TYPE_BORDEREAU = 'FARPI' AND A.FARPI_ID = B.COMPTE_DEPOT_ID) "
+            "WHERE NOT EXISTS (SELECT 1 FROM ETABLISSEMENTS E2 WHERE E2.COMPTE_DEPOT_ID = B.COMPTE_DEPOT_ID) "
+            "ORDER BY 1, 2"));
+        std::vector<TBordereauCheque> r;
+        for (q->First(); !q->Eof(); q->Next())
+            r.push_back({q->Fields(0).AsString(), q->Fields(1).AsString().trimmed(),
+                         q->Fields(2).IsNull() ? 0 : q->Fields(2).AsLargeInt(),
+                         q->Fields(3).IsNull() ? 0 : static_cast<int>(q->Fields(3).AsInteger())});
+        return r;
+    });
 }
 
 bool TdmBordereaux::IsSupportFarpi() {
-    return db::ScalarString(dm_.MyConnection(),
-                            QStringLiteral("SELECT UPPER(TRIM(FARPI)) FROM AGENCES ORDER BY AGENCE_ID LIMIT 1")) ==
-           QLatin1String("O");
+    return journalise(dm_, 'W', "LEDR : Echec à la lecture du support de l'agence comptable.",
+                      "TdmBordereaux.IsSupportFarpi", [&] {
+        return db::ScalarString(dm_.MyConnection(),
+                                QStringLiteral("SELECT UPPER(TRIM(FARPI)) FROM AGENCES ORDER BY AGENCE_ID LIMIT 1")) ==
+               QLatin1String("O");
+    });
 }
 
 std::vector<NoeudBordereaux> TdmBordereaux::ConstruireArbre(const QString& type) {
-    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    QString sql = QStringLiteral("SELECT ") + colonneNoeud(type) +
-                  QStringLiteral(" AS NOEUD, EC.DATE_EDITION FROM ENCAISSEMENTS_COMPTABLES EC") + jointureNoeud(type) +
-                  QStringLiteral("WHERE (EC.BORDEREAU = 'O' OR EC.DATE_EDITION IS NOT NULL)");
-    db::NamedValues v{{QStringLiteral("type"), type}};
-    sql += restriction(colonneNoeud(type), v);
-    sql += QStringLiteral(" GROUP BY NOEUD, EC.DATE_EDITION ORDER BY NOEUD, EC.DATE_EDITION DESC");
-    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
-    std::vector<NoeudBordereaux> r;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const QString e = q->Fields(0).AsString();
-        if (r.empty() || r.back().etablissementId != e) r.push_back({e, {}});
-        if (!q->Fields(1).IsNull()) r.back().editions.push_back(q->Fields(1).AsDateTime());
-    }
-    return r;
+    return journalise(dm_, 'E', "LEDRIN : Erreur lors de la création de l'arbre des bordereaux chèques.",
+                      "TdmBordereaux.ConstruireArbre", [&] {
+        if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+        QString sql = QStringLiteral("SELECT ") + colonneNoeud(type) +
+                      QStringLiteral(" AS NOEUD, EC.DATE_EDITION FROM ENCAISSEMENTS_COMPTABLES EC") + jointureNoeud(type) +
+                      QStringLiteral("WHERE (EC.BORDEREAU = 'O' OR EC.DATE_EDITION IS NOT NULL)");
+        db::NamedValues v{{QStringLiteral("type"), type}};
+        sql += restriction(colonneNoeud(type), v);
+        sql += QStringLiteral(" GROUP BY NOEUD, EC.DATE_EDITION ORDER BY NOEUD, EC.DATE_EDITION DESC");
+        auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+        std::vector<NoeudBordereaux> r;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString e = q->Fields(0).AsString();
+            if (r.empty() || r.back().etablissementId != e) r.push_back({e, {}});
+            if (!q->Fields(1).IsNull()) r.back().editions.push_back(q->Fields(1).AsDateTime());
+        }
+        return r;
+    });
 }
 
 std::vector<LigneBordereau> TdmBordereaux::ChargerGrilleDetail(const QString& type, const QString& etablissementId,
@@ -250,7 +271,10 @@ std::vector<TotalEdition> TdmBordereaux::TotauxEditions(const QString& type, Cur
 }
 
 int TdmBordereaux::NumeroBordMax(const QString& type, const QString& etablissementId) {
-    return numeroBordMax(type, etablissementId, false);
+    return journalise(dm_, 'E', "LEDR : erreur à la lecture du numéro maximum du bordereau. ",
+                      "TdmBordereaux.NumeroBordMax", [&] {
+        return numeroBordMax(type, etablissementId, false);
+    });
 }
 
 int TdmBordereaux::numeroBordMax(const QString& type, const QString& etablissementId, bool verrou) {
@@ -288,6 +312,19 @@ std::int64_t TdmBordereaux::CompteDepot(const QString& type, const QString& etab
 }
 
 std::optional<CoordonneesDepot> TdmBordereaux::RIBBordereau(const QString& type, const QString& etablissementId,
+                                                            const std::optional<QDateTime>& edition) {
+    try {
+        return ribBordereau(type, etablissementId, edition);
+    } catch (const std::exception& e) {
+        // Without the agency's parameters the slip has no RIB to print.
+        dm_.Log('E', QString::fromUtf8("LEDR : erreur à la lecture des paramètres de l'agence. ") + QLatin1Char('\n') +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmBordereaux.RIBBordereau"));
+        return std::nullopt;
+    }
+}
+
+std::optional<CoordonneesDepot> TdmBordereaux::ribBordereau(const QString& type, const QString& etablissementId,
                                                             const std::optional<QDateTime>& edition) {
     std::int64_t id = 0;
     if (!edition) {

@@ -120,7 +120,7 @@ class TdmBordereaux {
     // The node's deposit account; 0 when none.
     std::int64_t CompteDepot(const QString& type, const QString& etablissementId);
     // The deposit account of a slip: the node's for a first run (`edition` null), the one the run's
-    // receipts were given for a reprint; nullopt when it has no RIB.
+    // receipts were given for a reprint; nullopt when it has no RIB or could not be read (logged).
     std::optional<CoordonneesDepot> RIBBordereau(const QString& type, const QString& etablissementId,
                                                  const std::optional<QDateTime>& edition);
     // A run's receipts in print order (slip number, then place or threshold side, then number).
@@ -132,6 +132,8 @@ class TdmBordereaux {
 
   private:
     friend class EditionBordereaux;
+    std::optional<CoordonneesDepot> ribBordereau(const QString& type, const QString& etablissementId,
+                                                 const std::optional<QDateTime>& edition);
     TdmMain& dm_;
     SessionContext ctx_;
     QStringList etablissements_;

@@ -514,13 +514,18 @@ TEST_F(Encaissements, SlipPrintedWhileDeleting) {
     e.Charger(dm.ListeLignesEncaissement(id));
     SaisieEncaissement s = Saisie(40);
     s.id = id;
-    EXPECT_EQ(dm.Enregistrer(s, e, &*charge).message, 277);
+    // Put on a printed slip since the window read it: 280, whatever else happened to it.
+    EXPECT_EQ(dm.Enregistrer(s, e, &*charge).message, 280);
     Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET DATE_VALIDATION = '2018-06-15'"));
+    EXPECT_EQ(dm.Enregistrer(s, e, &*charge).message, 280);
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = NULL, NUMERO_BORDEREAU = NULL"));
     EXPECT_EQ(dm.Enregistrer(s, e, &*charge).message, 276);
     EXPECT_EQ(deux.ControlerSuppression(id), 276);
     Sql(QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS"));
     Sql(QStringLiteral("DELETE FROM ENCAISSEMENTS_COMPTABLES"));
     EXPECT_EQ(deux.ControlerSuppression(id), 219);
+    // Deleted since the window read it: 281.
+    EXPECT_EQ(dm.Enregistrer(s, e, &*charge).message, 281);
 }
 
 TEST_F(Encaissements, PaymentAccountsAndSlipKind) {

@@ -20,6 +20,7 @@
 #include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/bank_windows.h"
+#include "ledrin/receipts/ui/receipt_line_widgets.h"
 
 namespace qor::ledrin::receipts {
 
@@ -447,10 +448,21 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     f->addRow(QStringLiteral("Ville"), cbVille);
     f->addRow(QString::fromUtf8("Numéro de chèque"), edCheque);
     l->addLayout(f);
-    lvLignes = new QTableWidget(this);
+    grpLignes = new QGroupBox(QStringLiteral("Lignes d'encaissement"), this);
+    auto* g = new QVBoxLayout(grpLignes);
+    lvLignes = new QTableWidget(grpLignes);
     lvLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
-    l->addWidget(lvLignes);
+    lvLignes->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLignes->setShowGrid(true);
+    g->addWidget(lvLignes);
+    auto* t = new QFormLayout;
+    edTotal = new QLineEdit(grpLignes);
+    edTotal->setReadOnly(true);
+    edTotal->setAlignment(Qt::AlignRight);
+    t->addRow(QStringLiteral("Total"), edTotal);
+    g->addLayout(t);
+    l->addWidget(grpLignes);
     auto* b = new QHBoxLayout;
     btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
     btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
@@ -535,6 +547,17 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
             }));
     connect(cbTireur->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { ProposerAgenceVille(); }));
     for (QComboBox* c : {cbAgence, cbVille}) c->lineEdit()->installEventFilter(this);
+    // The drawer, the branch and the town are written in capitals as they are typed.
+    for (QComboBox* c : {cbTireur, cbAgence, cbVille})
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [e = c->lineEdit()](const QString& texte) {
+            const QString majuscules = texte.toUpper();
+            if (majuscules == texte) return;
+            const int curseur = e->cursorPosition();
+            e->setText(majuscules);
+            e->setCursorPosition(curseur);
+        });
+    // Each change of the drawer proposes again the branch and town of that drawer's latest receipt.
+    connect(cbTireur->lineEdit(), &QLineEdit::textEdited, this, guarded([this](const QString&) { ProposerAgenceVille(); }));
     connect(cbAgence->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { AgenceQuittee(); }));
     connect(cbVille->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { VilleQuittee(); }));
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] {
@@ -551,41 +574,10 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                 ExecuterDialogue(d);
                 AfficherLignes();
             }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] {
-                const int r = lvLignes->currentRow();
-                if (r < 0) return;
-                if (edition_.ExisteCreancePlusRecente(static_cast<std::size_t>(r))) {
-                    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
-                                                    "montant de la ligne d'encaissement."),
-                                  mtWarning, mbOKOnly, 0);
-                    return;
-                }
-                const LigneEncaissement& x = edition_.lignes[static_cast<std::size_t>(r)];
-                TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x,
-                                              cbEtablissement->currentText().left(8).trimmed(),
-                                              choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(),
-                                              id_ != 0, this);
-                d.setWindowTitle(QStringLiteral("Modification d'une ligne d'encaissement"));
-                if (ExecuterDialogue(d) == QDialog::Accepted) {
-                    edition_.Modifier(static_cast<std::size_t>(r), d.Ligne());
-                    abandon_->Marquer();
-                }
-                AfficherLignes();
-            }));
-    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] {
-                const int r = lvLignes->currentRow();
-                if (r < 0) return;
-                if (edition_.ExisteCreancePlusRecente(static_cast<std::size_t>(r))) {
-                    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
-                                                    "montant de la ligne d'encaissement."),
-                                  mtWarning, mbOKOnly, 0);
-                    return;
-                }
-                if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return;
-                edition_.Supprimer(static_cast<std::size_t>(r));
-                abandon_->Marquer();
-                AfficherLignes();
-            }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(lvLignes->currentRow()); }));
+    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(lvLignes->currentRow()); }));
+    // The lines' popup menu, its keys working while the list holds the focus.
+    MenuLignes(lvLignes, btAjouter, btModifier, btSupprimer, btVisualiser);
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(lvLignes->currentRow()); }));
     connect(lvLignes, &QTableWidget::itemSelectionChanged, this, guarded([this] { activerActionsLignes(); }));
     connect(lvLignes, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) {
@@ -620,6 +612,54 @@ bool TfrmDetailEncaissement::eventFilter(QObject* objet, QEvent* e) {
     return QDialog::eventFilter(objet, e);
 }
 
+bool TfrmDetailEncaissement::ModifierLigne(int r) {
+    if (lecture_ || r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
+    const auto index = static_cast<std::size_t>(r);
+    if (edition_.ExisteCreancePlusRecente(index)) {
+        MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                        "montant de la ligne d'encaissement."),
+                      mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    // A receivable cancelled since the line was entered keeps the line as it stands.
+    if (!dm_.ControlerAnnulationCreance(edition_.lignes[index])) {
+        avertir(*dmMain(), 302);
+        return false;
+    }
+    const LigneEncaissement x = edition_.lignes[index];
+    TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x, cbEtablissement->currentText().left(8).trimmed(),
+                                  choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(), id_ != 0, this);
+    d.setWindowTitle(QStringLiteral("Modification d'une ligne d'encaissement"));
+    const bool ok = ExecuterDialogue(d) == QDialog::Accepted;
+    if (ok) {
+        edition_.Modifier(index, d.Ligne());
+        abandon_->Marquer();
+    }
+    AfficherLignes();
+    return ok;
+}
+
+bool TfrmDetailEncaissement::SupprimerLigne(int r) {
+    if (lecture_ || r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
+    const auto index = static_cast<std::size_t>(r);
+    if (edition_.ExisteCreancePlusRecente(index)) {
+        MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                        "montant de la ligne d'encaissement."),
+                      mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return false;
+    if (!dm_.ControlerAnnulationCreance(edition_.lignes[index])) {
+        avertir(*dmMain(), 258);
+        return false;
+    }
+    edition_.Supprimer(index);
+    abandon_->Marquer();
+    AfficherLignes();
+    if (!edition_.lignes.empty()) lvLignes->selectRow(0);
+    return true;
+}
+
 bool TfrmDetailEncaissement::VisualiserLigne(int r) {
     if (r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
     const LigneEncaissement& x = edition_.lignes[static_cast<std::size_t>(r)];
@@ -639,7 +679,8 @@ bool TfrmDetailEncaissement::VisualiserLigne(int r) {
 void TfrmDetailEncaissement::activerActionsLignes() {
     const bool selection = lvLignes->currentRow() >= 0 && !edition_.lignes.empty();
     btVisualiser->setEnabled(selection);
-    btAjouter->setEnabled(!lecture_);
+    // Lines belong to an establishment: none can be added before one is chosen.
+    btAjouter->setEnabled(!lecture_ && cbEtablissement->currentIndex() >= 0);
     btModifier->setEnabled(!lecture_ && selection);
     btSupprimer->setEnabled(!lecture_ && selection);
 }
@@ -718,6 +759,7 @@ void TfrmDetailEncaissement::AfficherLignes() {
         lvLignes->setItem(r, 3, m);
     }
     lvLignes->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    edTotal->setText(MontantToStr(edition_.Total()));
     // The list never stands without a current line while it has some.
     if (!edition_.lignes.empty()) lvLignes->selectRow(std::clamp(ancienne, 0, lvLignes->rowCount() - 1));
     activerActionsLignes();

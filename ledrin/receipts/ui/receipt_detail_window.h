@@ -117,6 +117,10 @@ class TfrmDetailEncaissement : public QDialog {
     // Line `r` shown in the line window, every control disabled (347 on a cancelled receivable);
     // false when it was not shown.
     bool VisualiserLigne(int r);
+    // Line `r` changed through the line window (302 on a cancelled receivable) or removed after
+    // question 257 (258); false when nothing changed.
+    bool ModifierLigne(int r);
+    bool SupprimerLigne(int r);
 
     TNombreCurrency* nbcMontant;
     QComboBox* cbTireur;
@@ -126,7 +130,9 @@ class TfrmDetailEncaissement : public QDialog {
     QComboBox* cbAgence;
     QComboBox* cbVille;
     QLineEdit* edCheque;
+    QGroupBox* grpLignes;
     QTableWidget* lvLignes;
+    QLineEdit* edTotal;  // the lines' total, read-only
     QPushButton* btAjouter;
     QPushButton* btModifier;
     QPushButton* btSupprimer;

@@ -2,6 +2,10 @@
 #include "ledrin/receipts/ui/receipt_line_widgets.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QEvent>
+#include <QPushButton>
+#include <QTableWidget>
 #include <algorithm>
 
 #include "framework/main_data_module.h"
@@ -146,6 +150,48 @@ void RelierBoutonsLignes(QDialog* dialogue, QTableWidget* grille, bool lecture, 
                          if (a.enregistrer()) dialogue->accept();
                      }));
     QObject::connect(btAnnuler, &QPushButton::clicked, dialogue, &QDialog::reject);
+}
+
+namespace {
+
+// Keeps a menu entry enabled as its button is.
+class SuiviBouton : public QObject {
+  public:
+    SuiviBouton(QPushButton* bouton, QAction* action) : QObject(action), bouton_(bouton), action_(action) {
+        action_->setEnabled(bouton_->isEnabled());
+        bouton_->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* objet, QEvent* e) override {
+        if (objet == bouton_ && e->type() == QEvent::EnabledChange) action_->setEnabled(bouton_->isEnabled());
+        return QObject::eventFilter(objet, e);
+    }
+
+  private:
+    QPushButton* bouton_;
+    QAction* action_;
+};
+
+}  // namespace
+
+void MenuLignes(QTableWidget* grille, QPushButton* btAjouter, QPushButton* btModifier, QPushButton* btSupprimer,
+                QPushButton* btVisualiser) {
+    const std::pair<QPushButton*, QKeySequence> entrees[] = {{btAjouter, QKeySequence(Qt::Key_Insert)},
+                                                             {btModifier, QKeySequence()},
+                                                             {btSupprimer, QKeySequence(Qt::Key_Delete)},
+                                                             {btVisualiser, QKeySequence()}};
+    for (const auto& [bouton, touche] : entrees) {
+        auto* a = new QAction(bouton->text(), grille);
+        if (!touche.isEmpty()) a->setShortcut(touche);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(a, &QAction::triggered, bouton, [b = bouton] {
+            if (b->isEnabled()) b->click();
+        });
+        new SuiviBouton(bouton, a);
+        grille->addAction(a);
+    }
+    grille->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 }  // namespace qor::ledrin::receipts

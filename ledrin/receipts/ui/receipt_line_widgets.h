@@ -81,6 +81,11 @@ void RelierBoutonsLignes(QDialog* dialogue, QTableWidget* grille, bool lecture, 
                          QPushButton* btModifier, QPushButton* btVisualiser, QPushButton* btSupprimer,
                          QPushButton* btOK, QPushButton* btAnnuler, const ActionsLignes& actions);
 
+// The grid's popup menu, one entry a button under the button's caption, Insert and Delete working while the grid holds the focus; each entry follows its
+// button's enabled state and does what a click does.
+void MenuLignes(QTableWidget* grille, QPushButton* btAjouter, QPushButton* btModifier, QPushButton* btSupprimer,
+                QPushButton* btVisualiser);
+
 // The lines of a receipt in their grid; `montantADroite`: the amount right-aligned.
 template <class Ligne, class Libelle>
 void AfficherLignesEncaissement(QTableWidget* grille, const std::vector<Ligne>& lignes, Libelle libelleEtat,

@@ -174,7 +174,14 @@ void TfrmVisuEncaissementsSaisie::Modify() {
 
 void TfrmVisuEncaissementsSaisie::View() {
     const std::int64_t id = GetIdCourant();
-    if (id > 0) ouvrir(id, true, QStringLiteral("Visualisation d'un encaissement"));
+    if (id <= 0) return;
+    // Gone or validated since the list was read: nothing to view here; a printed slip is still viewed.
+    if (const int refus = dm_->ControlerSuppression(id); refus == 219 || refus == 276) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(refus), mtWarning, mbOKOnly, 0);
+        RefreshData();
+        return;
+    }
+    ouvrir(id, true, QStringLiteral("Visualisation d'un encaissement"));
 }
 
 void TfrmVisuEncaissementsSaisie::Delete() {

@@ -51,7 +51,15 @@ QList<QAction*> TfrmVisuEtatsAnnexesDocs::ToolBarActions() const {
 
 void TfrmVisuEtatsAnnexesDocs::RefreshData() {
     ViderArbre();
-    const auto etabs = dm_->ConstruireArbre();
+    std::vector<EtablissementArbre> etabs;
+    try {
+        etabs = dm_->ConstruireArbre();
+    } catch (const std::exception& e) {
+        // The tree stays with its root only; the user is sent to the log, which holds the cause.
+        dmMain()->Log('E', QString::fromUtf8("LEDRIN : Erreur lors du rafraîchissement des données : ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuEtatsAnnexesDocs.RefreshData"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(315), mtWarning, mbOKOnly, 0);
+    }
     auto* racine = new QTreeWidgetItem(tvMaitre, {QStringLiteral("Etats annexes")});
     SetNodeData(racine, std::make_unique<TNoeudEtatsAnnexes>());
     for (const EtablissementArbre& e : etabs) {
@@ -90,8 +98,26 @@ bool TfrmVisuEtatsAnnexesDocs::ChoisirNoeud(int niv, const QString& etablissemen
     return false;
 }
 
+void TfrmVisuEtatsAnnexesDocs::ActionActualiserExecute() {
+    // The tree is read again and the user stays on the node of the same level, establishment and kind.
+    QTreeWidgetItem* n = tvMaitre->currentItem();
+    const int niv = niveau(n);
+    const auto* d = static_cast<const TNoeudEtatsAnnexes*>(NodeData(n));
+    const int genre = d ? d->genre : 0;
+    const QString etab = d ? d->etablissementId : QString();
+    RefreshData();
+    ChoisirNoeud(niv, etab, genre);
+}
+
+void TfrmVisuEtatsAnnexesDocs::showEvent(QShowEvent* e) {
+    ActionEditer->setVisible(FormMode() == fmReadWrite);
+    TfrmModeleArbreVisu::showEvent(e);
+}
+
 void TfrmVisuEtatsAnnexesDocs::tvMaitreChange(QTreeWidgetItem* node) {
     modele_->clear();
+    // "Editer" prints and marks lines: it belongs to read-write mode only.
+    ActionEditer->setVisible(FormMode() == fmReadWrite);
     ActionEditer->setEnabled(false);
     ActionReEditer->setEnabled(false);
     lbValeurTotal->clear();
@@ -117,7 +143,7 @@ void TfrmVisuEtatsAnnexesDocs::tvMaitreChange(QTreeWidgetItem* node) {
         modele_->appendRow({new QStandardItem(l.compteLiaison), new QStandardItem(QString::number(l.numeroEncaissement)),
                             new QStandardItem(MontantToStr(l.montant))});
     lbValeurTotal->setText(MontantToStr(total));
-    if (niv == 2 && attente) ActionEditer->setEnabled(!lignes.empty());
+    if (niv == 2 && attente) ActionEditer->setEnabled(FormMode() == fmReadWrite && !lignes.empty());
     if (niv == 2 && !attente) ActionReEditer->setEnabled(!lignes.empty());
 }
 

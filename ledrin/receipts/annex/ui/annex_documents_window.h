@@ -29,7 +29,9 @@ public:
 
 protected:
     void RefreshData() override;
+    void ActionActualiserExecute() override;
     void tvMaitreChange(QTreeWidgetItem* node) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     std::unique_ptr<TdmEtatsAnnexesDocs> dm_;

@@ -119,6 +119,18 @@ TEST_F(Regisseur, ReceiptDeletedOrPosted) {
     EXPECT_EQ(dm.SupprimerEncaissement(991201, Currency::fromUnits(100)), 219);
 }
 
+// A line on a receivable cancelled since gives nothing back, whether the line alone or its whole
+// receipt goes: the same rule as the receipt window's save of a removed line.
+TEST_F(Regisseur, DeletionGivesNothingBackToACancelledReceivable) {
+    TdmEncaissementRegisseur dm(*poste.dm, College());
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE CREANCE_ID IN (991101, 991103)"));
+    ASSERT_EQ(dm.SupprimerLigneEncaissement(991303, Currency::fromUnits(50)), 0);
+    EXPECT_EQ(Realise(991103), 50);
+    ASSERT_EQ(dm.SupprimerEncaissement(991201, Currency::fromUnits(100)), 0);
+    EXPECT_EQ(Realise(991101), 60);
+    EXPECT_EQ(Total(), 0);
+}
+
 }  // namespace
 
 // The receipt window's editing and save: the lines as read, changed in memory, saved at once.

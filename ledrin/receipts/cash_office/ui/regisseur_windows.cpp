@@ -356,7 +356,25 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
     nbcMontant->setReadOnly(lecture);
     edCheque->setReadOnly(lecture);
 
-    const auto e = dm_.ControlerEncaissement(id, montantLu);
+    std::optional<EncaissementRegisseur> e;
+    std::vector<LigneRegisseur> lues;
+    try {
+        e = dm_.ControlerEncaissement(id, montantLu);
+        if (e) {
+            try {
+                lues = dm_.RechercherLignesEncaissement(id);
+            } catch (const std::exception& x) {
+                dmMain()->GererErreur(x, kTexteErreur, MessageJournal(420),
+                                      QStringLiteral("TfrmDetailEncaissementRegisseur.RemplirListeLignes"));
+                pret_ = false;
+                return;
+            }
+        }
+    } catch (const std::exception& x) {
+        dmMain()->GererErreur(x, kTexteErreur, MessageJournal(419), QStringLiteral("TfrmDetailEncaissementRegisseur.Executer"));
+        pret_ = false;
+        return;
+    }
     if (!e) {
         avertir(275);
         pret_ = false;
@@ -369,7 +387,6 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
     lbPartie->setText(e->partieVersante);
     lbCompte->setText(e->comptePaiement + QStringLiteral(" - ") + e->compteLibelle);
     edCheque->setText(e->numeroCheque.left(15));
-    const auto lues = dm_.RechercherLignesEncaissement(id);
     QStringList motifs;
     for (const auto& x : lues)
         if (!x.motif.isEmpty()) {
@@ -395,6 +412,7 @@ TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissement
                         {[this] { return ligneCourante(); }, [this] { AjouterLigne(); },
                          [this](int index, bool vue) { OuvrirLigne(index, vue); },
                          [this](int index) { return SupprimerLigne(index); }, [this] { return Enregistrer(); }});
+    MenuLignes(lvLignesEncaissement, btAjouter, btModifier, btSupprimer, btVisualiser);
 }
 
 int TfrmDetailEncaissementRegisseur::ligneCourante() const { return LigneCourante(lvLignesEncaissement, edition_.lignes.size()); }
@@ -450,8 +468,14 @@ bool TfrmDetailEncaissementRegisseur::SupprimerLigne(int index, bool demander) {
 
 bool TfrmDetailEncaissementRegisseur::Enregistrer() {
     if (lecture_) return true;
-    const ResultatEnregistrement r =
-        dm_.EnregistrerEncaissement(id_, montantLu_, nbcMontant->Value(), edCheque->text(), edition_);
+    ResultatEnregistrement r;
+    try {
+        r = dm_.EnregistrerEncaissement(id_, montantLu_, nbcMontant->Value(), edCheque->text(), edition_);
+    } catch (const std::exception& e) {
+        // Nothing was written; the window keeps what was typed.
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(394), QStringLiteral("TfrmDetailEncaissementRegisseur.Enregistrer"));
+        return false;
+    }
     if (r.Ok()) return true;
     // Refused: nothing was written, and the window keeps what was typed for a correction.
     if (r.texte.isEmpty()) avertir(r.message);
@@ -473,6 +497,11 @@ TfrmVisuEncaissementRegisseur::TfrmVisuEncaissementRegisseur(QWidget* parent) : 
     cbRegisseur = new QComboBox(pnSelection);
     cbRegisseur->setObjectName(QStringLiteral("cbRegisseur"));
     cbRegisseur->setGeometry(cbSearch->geometry());
+    lbRegisseur = new QLabel(QString::fromUtf8("&Régisseur"), pnSelection);
+    lbRegisseur->setObjectName(QStringLiteral("lbRegisseur"));
+    lbRegisseur->setBuddy(cbRegisseur);
+    lbRegisseur->adjustSize();
+    lbRegisseur->hide();
     cbNumCheque = new QComboBox(pnSelection);
     cbNumCheque->setObjectName(QStringLiteral("cbNumCheque"));
     cbNumCheque->setGeometry(edAtteindre->geometry());
@@ -481,7 +510,13 @@ TfrmVisuEncaissementRegisseur::TfrmVisuEncaissementRegisseur(QWidget* parent) : 
     cbSelection->clear();
     etablissements_ = dm_->RechercherEtablissements();
     for (const auto& e : etablissements_) cbSelection->addItem(e.id + QStringLiteral(" - ") + e.patronyme);
-    cbSelection->setCurrentIndex(etablissements_.empty() ? -1 : dm_->PremierEnAttente(etablissements_));
+    int premier = etablissements_.empty() ? -1 : 0;
+    try {
+        if (!etablissements_.empty()) premier = dm_->PremierEnAttente(etablissements_);
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(411), QStringLiteral("TfrmVisuEncaissementRegisseur.FormCreate"));
+    }
+    cbSelection->setCurrentIndex(premier);
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                 cbSearch->hide();
                 if (!chargement_) etablissementChange();
@@ -509,7 +544,9 @@ TfrmVisuEncaissementRegisseur* TfrmVisuEncaissementRegisseur::ShowCreate(const Q
     if (w) {
         w->edAtteindre->hide();
         w->cbSearch->hide();
-        w->cbRegisseur->move(w->cbSearch->x(), w->cbSelection->y());
+        w->lbRegisseur->move(w->cbSearch->x(), w->cbSelection->y() + (w->cbSelection->height() - w->lbRegisseur->height()) / 2);
+        w->cbRegisseur->move(w->lbRegisseur->geometry().right() + 6, w->cbSelection->y());
+        w->lbRegisseur->show();
         w->cbNumCheque->move(w->edAtteindre->pos());
         w->cbRegisseur->show();
         w->cbNumCheque->show();
@@ -532,9 +569,16 @@ void TfrmVisuEncaissementRegisseur::etablissementChange() {
     chargement_ = true;
     cbRegisseur->clear();
     regisseurs_.clear();
-    if (!EtablissementChoisi().isEmpty()) regisseurs_ = dm_->RechercherRegisseurs(EtablissementChoisi());
+    int premier = -1;
+    try {
+        if (!EtablissementChoisi().isEmpty()) regisseurs_ = dm_->RechercherRegisseurs(EtablissementChoisi());
+        premier = regisseurs_.empty() ? -1 : 0;
+        if (!regisseurs_.empty()) premier = dm_->PremierEnAttente(EtablissementChoisi(), regisseurs_);
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(417), QStringLiteral("TfrmVisuEncaissementRegisseur.RemplirRegisseurs"));
+    }
     for (const auto& r : regisseurs_) cbRegisseur->addItem(r.nom);
-    cbRegisseur->setCurrentIndex(regisseurs_.empty() ? -1 : dm_->PremierEnAttente(EtablissementChoisi(), regisseurs_));
+    cbRegisseur->setCurrentIndex(premier);
     chargement_ = false;
     regisseurChange();
 }
@@ -543,7 +587,11 @@ void TfrmVisuEncaissementRegisseur::regisseurChange() {
     chargement_ = true;
     cbNumCheque->clear();
     cbNumCheque->addItem(QString());
-    if (RegisseurChoisi() > 0) cbNumCheque->addItems(dm_->RechercherNumCheques(EtablissementChoisi(), RegisseurChoisi()));
+    try {
+        if (RegisseurChoisi() > 0) cbNumCheque->addItems(dm_->RechercherNumCheques(EtablissementChoisi(), RegisseurChoisi()));
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(419), QStringLiteral("TfrmVisuEncaissementRegisseur.RemplirNumCheques"));
+    }
     cbNumCheque->setCurrentIndex(0);
     chargement_ = false;
     Actualiser();
@@ -551,10 +599,14 @@ void TfrmVisuEncaissementRegisseur::regisseurChange() {
 
 void TfrmVisuEncaissementRegisseur::RefreshData() {
     if (chargement_) return;
-    RelireListe([&] {
-        dm_->OuvrirGrilleVisu(EtablissementChoisi(), RegisseurChoisi(), std::max(0, cbTri->currentIndex()),
-                              cbNumCheque->currentText());
-    });
+    try {
+        RelireListe([&] {
+            dm_->OuvrirGrilleVisu(EtablissementChoisi(), RegisseurChoisi(), std::max(0, cbTri->currentIndex()),
+                                  cbNumCheque->currentText());
+        });
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(411), QStringLiteral("TfrmVisuEncaissementRegisseur.RefreshData"));
+    }
     dsGrilleVisu->Reset();
     static const char* const titres[] = {"Id", "Numéro", "Partie versante", "Montant", "Compte de paiement", "Date",
                                          "N° chèque", "Etat", "", "Motif"};
@@ -620,7 +672,14 @@ void TfrmVisuEncaissementRegisseur::Delete() {
     if (id <= 0) return;
     if (MessageDlgQOR(dmMain()->GetMessageTexte(254), mtConfirmation, mbYesNo, 0) != mrYes) return;
     const std::int64_t suivant = GetIdSuivant();
-    const int r = dm_->SupprimerEncaissement(id, montantCourant());
+    int r = 0;
+    try {
+        r = dm_->SupprimerEncaissement(id, montantCourant());
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(394), QStringLiteral("TfrmVisuEncaissementRegisseur.Delete"));
+        RefreshData();
+        return;
+    }
     if (r != 0) avertir(r == 229 || r == 219 || r == 276 ? 240 : r);
     RefreshData();
     if (r == 0) Positionner(suivant);

@@ -121,6 +121,7 @@ class TfrmVisuEncaissementRegisseur : public TfrmModeleVisu {
     QString EtablissementChoisi() const;
     std::int64_t RegisseurChoisi() const;
 
+    QLabel* lbRegisseur;
     QComboBox* cbRegisseur;
     QComboBox* cbNumCheque;
 

@@ -45,12 +45,13 @@ TfrmAssistTransfertEncaissements::TfrmAssistTransfertEncaissements(QString etabl
     QWidget* p1 = nouvellePage(pcReception, l,
                                QStringLiteral("Cet assistant va vous guider pour transférer les encaissements\nexternes."));
     l->addWidget(new QLabel(QStringLiteral("Veuillez indiquer le dossier de transfert  :"), p1));
-    auto* ligne = new QHBoxLayout;
-    edDossier = new QLineEdit(p1);
-    btParcourir = new QPushButton(QStringLiteral("&Parcourir"), p1);
+    grpDossier = new QGroupBox(QStringLiteral("Dossier de transfert"), p1);
+    auto* ligne = new QHBoxLayout(grpDossier);
+    edDossier = new QLineEdit(grpDossier);
+    btParcourir = new QPushButton(QStringLiteral("&Parcourir"), grpDossier);
     ligne->addWidget(edDossier);
     ligne->addWidget(btParcourir);
-    l->addLayout(ligne);
+    l->addWidget(grpDossier);
     l->addStretch();
     QWidget* p2 = nouvellePage(pcReception, l,
                                QString::fromUtf8("Vous devez imprimer le rapport d'accompagnement avant de valider le transfert "

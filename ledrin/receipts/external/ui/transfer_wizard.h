@@ -3,6 +3,7 @@
 // then "Imprimer" prepares the transfer in its transaction and prints the accompanying report
 // (Suivant only once it went out), then "Terminer" writes QORRCEXT and FHCREXT and commits; the
 // report of the run last. Annuler, Fermer, a second "Imprimer" or any failure roll back.
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@ public:
     static int ShowCreateModal(const QString& caption, const QString& etablissementId, bool attente,
                                std::int64_t transfertId, int numero, const QString& patronyme);
 
+    QGroupBox* grpDossier;
     QLineEdit* edDossier;
     QPushButton* btParcourir;
     QPushButton* btEditer;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -99,6 +100,63 @@ class Bordereaux : public ::testing::Test {
     Poste poste;
     QString metropole_;
 };
+
+// A read that fails leaves its own text, a line break and the cause in the log, at its level and under
+// its tag; the error goes on, except for the RIB, which is then reported missing.
+TEST_F(Bordereaux, FailedReadsAreLoggedWithTheirText) {
+    struct Ligne {
+        char niveau;
+        QString texte, tag;
+    };
+    std::vector<Ligne> journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) { journal.push_back({niveau, texte, tag}); });
+    TdmBordereaux dm(*poste.dm, College());
+    const auto edition = QDateTime(QDate(2018, 6, 1), QTime(10, 0));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE BORDEREAUX_CHEQUES TO BORDEREAUX_CHEQUES_ABSENTS");
+    struct Remise {
+        qor::db::Connection* admin;
+        bool faite = false;
+        void operator()() {
+            if (!faite) admin->Execute("RENAME TABLE BORDEREAUX_CHEQUES_ABSENTS TO BORDEREAUX_CHEQUES");
+            faite = true;
+        }
+        ~Remise() { (*this)(); }
+    } remise{admin.get()};
+    struct Cas {
+        const char* quoi;
+        std::function<void()> lire;
+        char niveau;
+        const char* texte;
+        const char* tag;
+    };
+    const Cas cas[] = {
+        {"tree", [&] { EXPECT_ANY_THROW(dm.ConstruireArbre(QStringLiteral("BANC"))); }, 'E',
+         "LEDRIN : Erreur lors de la création de l'arbre des bordereaux chèques.\n", "TdmBordereaux.ConstruireArbre"},
+        {"parameters", [&] { EXPECT_ANY_THROW(dm.ChargerParametres()); }, 'W',
+         "LEDR : Echec à la lecture des paramètres de l'agence comptable.\n", "TdmBordereaux.IsSupportFarpi"},
+        {"highest number", [&] { EXPECT_ANY_THROW(dm.NumeroBordMax(QStringLiteral("BANC"), QString::fromLatin1(kCollege))); },
+         'E', "LEDR : erreur à la lecture du numéro maximum du bordereau. \n", "TdmBordereaux.NumeroBordMax"},
+        {"RIB", [&] { EXPECT_FALSE(dm.RIBBordereau(QStringLiteral("BANC"), QString::fromLatin1(kCollege), edition)); }, 'E',
+         "LEDR : erreur à la lecture des paramètres de l'agence. \n", "TdmBordereaux.RIBBordereau"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        journal.clear();
+        c.lire();
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.back().niveau, c.niveau);
+        EXPECT_TRUE(journal.back().texte.startsWith(QString::fromUtf8(c.texte))) << journal.back().texte.toStdString();
+        EXPECT_GT(journal.back().texte.size(), QString::fromUtf8(c.texte).size());  // the cause follows
+        EXPECT_EQ(journal.back().tag, QString::fromLatin1(c.tag));
+    }
+    remise();
+    journal.clear();
+    EXPECT_EQ(dm.ConstruireArbre(QStringLiteral("BANC")).size(), 1u);
+    EXPECT_TRUE(journal.empty());
+    poste.dm->SetLog(nullptr);
+}
 
 // Limit 3 with 100, 200, 6000, 7000, 50 and 5000: under 'M' the receipts below 5000 make slip n+1 and
 // the others n+2; under 'D' there is no threshold and the slips follow the receipt numbers.

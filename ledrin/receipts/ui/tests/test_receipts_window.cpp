@@ -95,6 +95,33 @@ TEST_F(FenetreEncaissements, SelectionsDeletionAndAccess) {
     delete w;
 }
 
+// "Visualiser" on a receipt another workstation validated since the list was read is refused (276)
+// and opens nothing; a receipt put on a printed slip meanwhile is still viewed.
+TEST_F(FenetreEncaissements, ViewOfAReceiptValidatedMeanwhileIsRefused) {
+    auto* w = TfrmVisuEncaissementsSaisie::ShowCreate(QStringLiteral("Saisie des Encaissements"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    QStringList titres;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog& d) {
+        titres << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = 'BANC' WHERE ENCAISSEMENT_COMPTABLE_ID = 991501"));
+    w->Positionner(991501);
+    w->ActionVisualiser->trigger();
+    EXPECT_EQ(titres, QStringList{QStringLiteral("Visualisation d'un encaissement")});
+    titres.clear();
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = NULL, DATE_VALIDATION = '2018-06-15' "
+                       "WHERE ENCAISSEMENT_COMPTABLE_ID = 991501"));
+    w->Positionner(991501);
+    boite.Clear();
+    w->ActionVisualiser->trigger();
+    EXPECT_TRUE(titres.isEmpty());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(276));
+    qor::SetExecuteurDialogue(ancien);
+    w->close();
+    delete w;
+}
+
 // A receipt already on a printed slip when the list shows it can be viewed, not modified or deleted.
 TEST_F(FenetreEncaissements, AReceiptOnAPrintedSlipIsOnlyViewed) {
     Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = 'BANC', NUMERO_BORDEREAU = 3 WHERE NUMERO = 1"));
@@ -361,7 +388,21 @@ TEST_F(FenetreEncaissements, DrawerBranchAndTown) {
     emit w.cbTireur->lineEdit()->editingFinished();
     EXPECT_EQ(w.cbAgence->currentText(), QString());
     EXPECT_EQ(w.cbVille->currentText(), QString());
+    // Typing the drawer proposes at each change, before the box is left.
+    w.cbTireur->lineEdit()->clear();
+    QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("dupont"));
+    EXPECT_EQ(w.cbAgence->currentText(), "BANQUE POPULAIRE");
+    EXPECT_EQ(w.cbVille->currentText(), "PARIS");
+    QTest::keyClick(w.cbTireur->lineEdit(), Qt::Key_X);
+    EXPECT_EQ(w.cbAgence->currentText(), QString());
 
+    // Typed in small letters, the drawer and the branch show in capitals.
+    w.cbTireur->lineEdit()->clear();
+    QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("durand"));
+    EXPECT_EQ(w.cbTireur->lineEdit()->text(), QStringLiteral("DURAND"));
+    w.cbAgence->lineEdit()->clear();
+    QTest::keyClicks(w.cbAgence->lineEdit(), QStringLiteral("zz"));
+    EXPECT_EQ(w.cbAgence->lineEdit()->text(), QStringLiteral("ZZ"));
     w.cbAgence->setEditText(QStringLiteral("credit mutuel"));
     boite.QueueAnswer(qor::mrNo);
     emit w.cbAgence->lineEdit()->editingFinished();
@@ -404,6 +445,53 @@ TEST_F(FenetreEncaissements, PourOrdreLinesOnACancelledReceivable) {
     TfrmDetailEncaissementPourOrdre valide(dm, 991712, false);
     EXPECT_FALSE(valide.Pret());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(276));
+}
+
+// The receipt window: a line on a receivable cancelled since cannot be changed (302) nor removed (258),
+// through the buttons or the lines' keys, and nothing moves; standing again, Del removes it after the
+// question and the lines' "Total" follows. "&Ajouter..." waits for an establishment.
+TEST_F(FenetreEncaissements, ReceiptLinesOnACancelledReceivable) {
+    TdmEncaissements dm(*poste.dm, College());
+    TfrmDetailEncaissement neuf(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    EXPECT_FALSE(neuf.btAjouter->isEnabled());
+    neuf.cbEtablissement->setCurrentIndex(0);
+    EXPECT_TRUE(neuf.btAjouter->isEnabled());
+
+    TfrmDetailEncaissement w(dm, 991501, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    ASSERT_TRUE(w.Pret());
+    ASSERT_EQ(w.Lignes().lignes.size(), 1u);
+    EXPECT_EQ(w.grpLignes->title(), QStringLiteral("Lignes d'encaissement"));
+    EXPECT_EQ(w.edTotal->text(), QStringLiteral("40.00"));
+    EXPECT_TRUE(w.edTotal->isReadOnly());
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE CREANCE_ID = 991101"));
+    int ouvertes = 0;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog&) {
+        ++ouvertes;
+        return int(QDialog::Rejected);
+    });
+    w.lvLignes->selectRow(0);
+    w.btModifier->click();
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(302));
+    boite.QueueAnswer(qor::mrYes);
+    w.btSupprimer->click();
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(258));
+    EXPECT_EQ(ouvertes, 0);
+    EXPECT_EQ(w.Lignes().lignes.size(), 1u);
+    EXPECT_TRUE(w.Lignes().aSupprimer.empty());
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'N' WHERE CREANCE_ID = 991101"));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.lvLignes->setFocus();
+    w.lvLignes->selectRow(0);
+    boite.QueueAnswer(qor::mrYes);
+    QTest::keyClick(w.lvLignes, Qt::Key_Delete);
+    EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("supprimer la ligne d'encaissement"))) << boite.Last().text.toStdString();
+    EXPECT_TRUE(w.Lignes().lignes.empty());
+    EXPECT_EQ(w.Lignes().aSupprimer.size(), 1u);
+    EXPECT_EQ(w.edTotal->text(), QStringLiteral("0.00"));
+    w.Abandon()->Oublier();
+    qor::SetExecuteurDialogue(ancien);
 }
 
 // A receipt printed on a cheque slip is still viewed from the list, and so is each of its lines: the
@@ -880,7 +968,7 @@ TEST_F(FenetreEncaissements, ClosingATypedReceiptAsksFirst) {
                                                       if (b->text() == QLatin1String("Annuler")) b->click();
                                               },
                                               [&] { QTest::keyClicks(w.cbTireur->lineEdit(), QStringLiteral("durand")); },
-                                              [&] { EXPECT_EQ(w.cbTireur->currentText(), QStringLiteral("durand")); }},
+                                              [&] { EXPECT_EQ(w.cbTireur->currentText(), QStringLiteral("DURAND")); }},
                                              f, boite);
     }
     // Saved by "Appliquer": the next receipt, untouched, closes without a question.

@@ -124,4 +124,24 @@ TEST_F(DialogueImpression, DocumentsTreeOffersEditerOnTheWaitingNodeOnly) {
     EXPECT_FALSE(w.ActionEditer->isEnabled());
 }
 
+// "A&ctualiser" reads the tree again and stays on the node shown; "&Editer..." is neither shown nor
+// enabled for a read-only user, "&Rééditer..." stays.
+TEST_F(DialogueImpression, DocumentsActualiserKeepsTheNodeAndReadOnlyHasNoEditer) {
+    TfrmVisuEtatsAnnexesDocs w;
+    w.SetFormMode(qor::fmReadWrite);
+    ASSERT_TRUE(w.ChoisirNoeud(2, QStringLiteral("0750002B"), 1));
+    w.ActionActualiser->trigger();
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("En attente"));
+    EXPECT_EQ(w.LignesDetail(), 1);
+    EXPECT_TRUE(w.ActionEditer->isEnabled());
+
+    TfrmVisuEtatsAnnexesDocs lecture;
+    lecture.SetFormMode(qor::fmReadOnly);
+    lecture.show();
+    ASSERT_TRUE(lecture.ChoisirNoeud(2, QStringLiteral("0750002B"), 1));
+    EXPECT_FALSE(lecture.ActionEditer->isVisible());
+    EXPECT_FALSE(lecture.ActionEditer->isEnabled());
+    EXPECT_TRUE(lecture.ActionReEditer->isVisible());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -121,6 +122,76 @@ TEST_F(FenetresRegisseur, OpensOnARegieWithReceiptsWaiting) {
     delete w;
     Sql(QStringLiteral("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID IN (991002, 991003)"));
     Sql(QStringLiteral("DELETE FROM REGISSEURS WHERE REGISSEUR_ID = 991002"));
+}
+
+// The list names its régisseur box; the receipt window's lines answer their popup menu and keys:
+// Delete removes the chosen line after question 257, in view only "Visualiser..." is offered.
+TEST_F(FenetresRegisseur, RegisseurLabelAndTheLinesMenuAndKeys) {
+    auto* liste = TfrmVisuEncaissementRegisseur::ShowCreate(QString::fromUtf8("Encaissements régisseur en attente"), qor::fmReadWrite);
+    ASSERT_TRUE(liste);
+    EXPECT_EQ(liste->lbRegisseur->text().remove(QLatin1Char('&')), QString::fromUtf8("Régisseur"));
+    EXPECT_EQ(liste->lbRegisseur->buddy(), liste->cbRegisseur);
+    EXPECT_TRUE(liste->lbRegisseur->isVisibleTo(liste));
+    EXPECT_LE(liste->lbRegisseur->geometry().right(), liste->cbRegisseur->x());
+    liste->close();
+    delete liste;
+
+    TdmEncaissementRegisseur dm(*poste.dm, College());
+    for (const bool lecture : {false, true}) {
+        SCOPED_TRACE(lecture);
+        TfrmDetailEncaissementRegisseur d(dm, QStringLiteral("0750002B"), QStringLiteral("0750002B - COLLEGE VOLTAIRE"), 991201,
+                                          Currency::fromUnits(100), QStringLiteral("DURAND"), lecture);
+        ASSERT_TRUE(d.Pret());
+        QStringList menu, actives;
+        d.lvLignesEncaissement->selectRow(1);
+        for (QAction* a : d.lvLignesEncaissement->actions()) {
+            menu << a->text();
+            if (a->isEnabled()) actives << a->text();
+        }
+        EXPECT_EQ(d.lvLignesEncaissement->contextMenuPolicy(), Qt::ActionsContextMenu);
+        EXPECT_EQ(menu, (QStringList{QStringLiteral("&Ajouter..."), QStringLiteral("&Modifier..."), QStringLiteral("&Supprimer"),
+                                     QStringLiteral("Visualiser...")}));
+        EXPECT_EQ(actives, lecture ? QStringList{QStringLiteral("Visualiser...")} : menu);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.lvLignesEncaissement->setFocus();
+        d.lvLignesEncaissement->selectRow(1);
+        boite.Clear();
+        if (!lecture) boite.QueueAnswer(qor::mrYes);
+        QTest::keyClick(d.lvLignesEncaissement, Qt::Key_Delete);
+        EXPECT_EQ(d.Edition().lignes.size(), lecture ? 2u : 1u);
+        EXPECT_EQ(d.Edition().retirees.size(), lecture ? 0u : 1u);
+        EXPECT_EQ(boite.Messages().empty(), lecture);
+        d.close();
+    }
+}
+
+// Receipts the base cannot read are told to the user, in the list as in the receipt window, which
+// then does not open; nothing is left half-shown without a word.
+TEST_F(FenetresRegisseur, ReceiptsTheBaseCannotReadAreToldToTheUser) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE ENCAISSEMENTS_VAVUV TO ENCAISSEMENTS_VAVUV_CACHES");
+    struct Remise {
+        qor::db::Connection* admin;
+        ~Remise() { admin->Execute("RENAME TABLE ENCAISSEMENTS_VAVUV_CACHES TO ENCAISSEMENTS_VAVUV"); }
+    } remise{admin.get()};
+    std::size_t avant = boite.Messages().size();
+    TdmEncaissementRegisseur dm(*poste.dm, College());
+    TfrmDetailEncaissementRegisseur d(dm, QStringLiteral("0750002B"), QStringLiteral("0750002B - COLLEGE VOLTAIRE"), 991201,
+                                      Currency::fromUnits(100), QStringLiteral("DURAND"), false);
+    EXPECT_FALSE(d.Pret());
+    ASSERT_GT(boite.Messages().size(), avant);
+    EXPECT_EQ(boite.Last().kind, qor::mtWarning);
+    avant = boite.Messages().size();
+    auto* w = TfrmVisuEncaissementRegisseur::ShowCreate(QString::fromUtf8("Encaissements régisseur en attente"), qor::fmReadWrite);
+    EXPECT_GT(boite.Messages().size(), avant);
+    if (w) {
+        EXPECT_FALSE(w->ActionModifier->isEnabled());
+        w->close();
+        delete w;
+    }
 }
 
 // A save refused keeps the window and every edit; once corrected it goes through.

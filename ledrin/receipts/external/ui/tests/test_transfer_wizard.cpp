@@ -57,6 +57,9 @@ class AssistantTransfert : public ::testing::Test {
 
 TEST_F(AssistantTransfert, UnprintedReportThenAConcurrentOneThenTerminer) {
     TfrmAssistTransfertEncaissements w(QStringLiteral("0750002B"), QStringLiteral("COLLEGE VOLTAIRE"), true, -1, 0);
+    // The folder box and its button stand in their group.
+    EXPECT_EQ(w.grpDossier->title(), QStringLiteral("Dossier de transfert"));
+    EXPECT_TRUE(w.grpDossier->isAncestorOf(w.edDossier) && w.grpDossier->isAncestorOf(w.btParcourir));
     w.edDossier->setText(dossier.path());
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), 1);
