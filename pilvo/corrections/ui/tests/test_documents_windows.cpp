@@ -170,6 +170,31 @@ TEST_F(DocumentsWindows, TheMemoiresHistoryListsCorrectionsAndShowsTheirDetail) 
     EXPECT_EQ(ouvertures, 1);
 }
 
+TEST_F(DocumentsWindows, TheMemoiresHistoryKeepsNoRecordButtonsAndShowsItsAdvancedConditions) {
+    memoire_history_test::Semer();
+    TfrmVisuHistMemoires w;
+    w.SetFormMode(fmReadWrite);  // even a read-write user gets no add, modify nor delete
+    ASSERT_TRUE(w.Liste().Active());
+    const QList<QAction*> barre = w.ToolBarActions();
+    for (QAction* a : {w.ActionAjouter, w.ActionModifier, w.ActionSupprimer, w.ActionVisualiser})
+        EXPECT_FALSE(barre.contains(a)) << a->text().toStdString();
+    QStringList popup;
+    for (QAction* a : w.DBGrid_VisuListe->actions())
+        if (a->isVisible() && !a->isSeparator()) popup << a->text();
+    EXPECT_EQ(popup, (QStringList{w.ActionVisualiser->text(), w.ActionImprimer->text(), QStringLiteral("Extraire"),
+                                  w.ActionActualiser->text()}));
+    // The advanced conditions stay readable where the value list was; another selection hides them.
+    w.SetEditeurConditions([](ConditionList& c) { c = {{7, opEgal, QStringLiteral("REPAS"), QString()}}; });
+    w.cbSelection->setCurrentIndex(6);
+    emit w.cbSelection->activated(6);
+    EXPECT_FALSE(w.mSelAvancee->isHidden());
+    EXPECT_TRUE(w.mSelAvancee->toPlainText().contains(QStringLiteral("REPAS"))) << w.mSelAvancee->toPlainText().toStdString();
+    EXPECT_TRUE(w.mSelAvancee->toPlainText().contains(QStringLiteral("Prestation")));
+    w.cbSelection->setCurrentIndex(0);
+    emit w.cbSelection->activated(0);
+    EXPECT_TRUE(w.mSelAvancee->isHidden());
+}
+
 TEST_F(DocumentsWindows, TheCumulWindowsListOneAccountWhenAsked) {
     memoire_history_test::Semer();
     TfrmVisuRecettesCumul r;
