@@ -440,7 +440,8 @@ bool TfrmDetailRecetteExterne::valider() {
                            domaine ? domaine->Id : -1, activite ? activite->Id : -1, RCBCImp->GetCompteItem()->Id);
         }
     } catch (const EDBMAJImpossible& e) {
-        avertir(e.Message());
+        // Shown as it is, and logged as a failed update.
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(437), QStringLiteral("TfrmDetailRecetteExterne.Enregistrer"));
         return false;
     }
     return true;
