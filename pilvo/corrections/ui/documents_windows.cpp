@@ -457,11 +457,16 @@ void TfrmVisuHistMemoires::RefreshData() {
                                    T("MONTANT"), T("NOM"), T("DATE_SAISIE")};
         const QStringList titres{T("Rejet"), T("Numéro"), T("Service   "), T("Domaine   "), T("Activité   "), T("Compte   "),
                                  T("Montant   "), T("Client   "), T("Date de saisie")};
+        QHeaderView* entete = DBGrid_VisuListe->horizontalHeader();
         for (int c = 0; c < tqGrilleVisu_.FieldCount(); ++c) {
             const int k = static_cast<int>(visibles.indexOf(tqGrilleVisu_.Fields(c).FieldName()));
             DBGrid_VisuListe->setColumnHidden(c, k < 0);
             if (k >= 0) dsGrilleVisu->SetColumnTitle(c, titres[k]);
         }
+        // The visible columns in their order, whatever the query's.
+        for (int k = 0; k < visibles.size(); ++k)
+            for (int c = 0; c < tqGrilleVisu_.FieldCount(); ++c)
+                if (tqGrilleVisu_.Fields(c).FieldName() == visibles[k]) entete->moveSection(entete->visualIndex(c), k);
     });
     dsGrilleVisuDataChange();
 }

@@ -4,6 +4,8 @@
 // sign of a correction; the cumulative operations per account with one account chosen.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -183,6 +185,17 @@ TEST_F(DocumentsWindows, TheMemoiresHistoryKeepsNoRecordButtonsAndShowsItsAdvanc
         if (a->isVisible() && !a->isSeparator()) popup << a->text();
     EXPECT_EQ(popup, (QStringList{w.ActionVisualiser->text(), w.ActionImprimer->text(), QStringLiteral("Extraire"),
                                   w.ActionActualiser->text()}));
+    // The visible columns in the list's order.
+    QStringList colonnes;
+    const QHeaderView* entete = w.DBGrid_VisuListe->horizontalHeader();
+    for (int v = 0; v < entete->count(); ++v) {
+        const int c = entete->logicalIndex(v);
+        if (!w.DBGrid_VisuListe->isColumnHidden(c))
+            colonnes << w.DBGrid_VisuListe->model()->headerData(c, Qt::Horizontal).toString().trimmed();
+    }
+    EXPECT_EQ(colonnes, (QStringList{QStringLiteral("Rejet"), QStringLiteral("Numéro"), QStringLiteral("Service"),
+                                     QStringLiteral("Domaine"), QStringLiteral("Activité"), QStringLiteral("Compte"),
+                                     QStringLiteral("Montant"), QStringLiteral("Client"), QStringLiteral("Date de saisie")}));
     // The advanced conditions stay readable where the value list was; another selection hides them.
     w.SetEditeurConditions([](ConditionList& c) { c = {{7, opEgal, QStringLiteral("REPAS"), QString()}}; });
     w.cbSelection->setCurrentIndex(6);
