@@ -12,8 +12,17 @@ using Lignes = std::vector<LigneSituation>;
 using It = Lignes::const_iterator;
 using T = QString;
 
-const char* const kTitres[7] = {"PREVISIONS\nRECETTES", "RECETTES\nBRUTES", "ANNULATIONS\nRECETTES", "RECETTES\nNETTES",
-                                "LIQUIDATIONS DE\nRECETTES EN COURS", "MOINS VALUES", "PLUS VALUES"};
+using Titres = const char* const[7];
+// The figure headings: the situation by service, the one by domain or activity, and the two
+// recapitulations each have their own wording.
+Titres kTitres = {"PREVISIONS\nRECETTES", "RECETTES\nBRUTES", "ANNULATIONS\nRECETTES", "RECETTES\nNETTES",
+                  "LIQUIDATIONS DE\nRECETTES EN COURS", "MOINS VALUES", "PLUS VALUES"};
+Titres kTitresDomaineActivite = {"PREVISIONS\nRECETTES", "RECETTES  BRUTES", "ANNULATIONS\nDE RECETTES",
+                                 "RECETTES\nNETTES", "LIQUIDATIONS DE\nRECETTES EN COURS", "MOINS VALUES",
+                                 "PLUS VALUES"};
+Titres kTitresRecapitulatif = {"PREVISIONS\nRECETTES", "RECETTES BRUTES", "ANNULATIONS\nRECETTES",
+                               "RECETTES\nNETTES", "LIQUIDATIONS\nDE RECETTES\nEN COURS", "MOINS VALUES",
+                               "PLUS VALUES"};
 
 void parGroupe(It debut, It fin, const std::function<QString(const LigneSituation&)>& cle, const std::function<void(It, It)>& f) {
     expense_situation::ParGroupe(debut, fin, cle, f);
@@ -38,9 +47,9 @@ class Mise : public expense_situation::LignesEnPage {
             l.montants[static_cast<size_t>(i)] = formatMask(c, masque_);
         }
     }
-    void titres(const QString& t1, const QString& t2 = {}, const QString& t3 = {}) {
+    void titres(Titres& figures, const QString& t1, const QString& t2 = {}, const QString& t3 = {}) {
         ajouter(LigneEdition::Titres, t1, t2, t3, true);
-        for (int i = 0; i < 7; ++i) lignes.back().montants[static_cast<size_t>(i)] = QString::fromUtf8(kTitres[i]);
+        for (int i = 0; i < 7; ++i) lignes.back().montants[static_cast<size_t>(i)] = QString::fromUtf8(figures[i]);
     }
     void total(const QString& t1, const Montants& m, bool positifs = false, bool zeros = false) {
         ajouter(LigneEdition::Total, t1, {}, {}, true);
@@ -73,7 +82,7 @@ void Mise::situationService() {
                 if (o_.sautPage && !ligneBudgetaire && !premier) nouvellePage();
                 premier = false;
                 ajouter(LigneEdition::Groupe, T("SERVICE : ") + ds->slib, {}, {}, true);
-                titres(T("DOMAINES"), T("ACTIVITES"), T("COMPTES"));
+                titres(kTitres, T("DOMAINES"), T("ACTIVITES"), T("COMPTES"));
                 const auto comptes = [&](It d, It f) {
                     for (It r = d; r != f; ++r) {
                         // By service an empty account prints no line; by budget line every line prints.
@@ -113,7 +122,7 @@ void Mise::situationService() {
 
 void Mise::recapService() {
     parParties([&](It dp, It fp) {
-        titres(T("SERVICES"));
+        titres(kTitresRecapitulatif, T("SERVICES"));
         parGroupe(dp, fp, [](const LigneSituation& l) { return l.typeService; }, [&](It dt, It ft) {
             const QString type = dt->typeService;
             const bool fonctionnement = type == QLatin1String("G") || type == QLatin1String("S");
@@ -143,7 +152,7 @@ void Mise::situationDomaineActivite() {
                     parActivite ? T("Activité : ") + dg->acode + QLatin1Char(' ') + dg->alib
                                 : T("Domaine : ") + dg->dcode + QLatin1Char(' ') + dg->dlib,
                     {}, {}, true);
-            titres(T("SERVICES"), detail ? (parActivite ? T("DOMAINES") : T("ACTIVITES")) : QString(),
+            titres(kTitresDomaineActivite, T("SERVICES"), detail ? (parActivite ? T("DOMAINES") : T("ACTIVITES")) : QString(),
                    detail ? T("COMPTES") : QString());
             parGroupe(dg, fg, [](const LigneSituation& l) { return l.scode; }, [&](It ds, It fs) {
                 // The service's totals for the key, its shortfall and surplus line by line.
@@ -168,8 +177,11 @@ void Mise::situationDomaineActivite() {
 
 void Mise::recapDomaineActivite() {
     const bool parActivite = o_.presentation == Presentation::Activite;
-    parParties([&](It dp, It fp) {
-        titres(parActivite ? T("ACTIVITES") : T("DOMAINES"));
+    // The parts follow one another on the same pages.
+    nouvellePage();
+    parGroupe(s_.lignes.begin(), s_.lignes.end(), [](const LigneSituation& l) { return l.sextourne; }, [&](It dp, It fp) {
+        if (dp->Extourne()) ajouter(LigneEdition::Extourne, T("EXTOURNE"), {}, {}, true);
+        titres(kTitresRecapitulatif, parActivite ? T("ACTIVITES") : T("DOMAINES"));
         for (It r = dp; r != fp; ++r) {
             ajouter(LigneEdition::Ligne, parActivite ? r->alib : r->dlib);
             montants(r->montants);

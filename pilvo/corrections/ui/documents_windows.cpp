@@ -343,7 +343,9 @@ TfrmVisuHistMemoires::TfrmVisuHistMemoires(QWidget* parent) : TfrmModeleVisu(par
     ActionExtraire = new QAction(T("Extraire"), this);
     ActionExtraire->setShortcut(QKeySequence(T("Ctrl+Alt+E")));
     MenuPropre(T("&Historique des mémoires"), {ActionVisualiser, ActionImprimer, ActionExtraire, ActionActualiser});
-    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser}) a->setVisible(false);
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1}) a->setVisible(false);
+    // The list's pop-up carries the window's menu items, "Extraire" among them.
+    DBGrid_VisuListe->insertAction(ActionActualiser, ActionExtraire);
     cbSelection->clear();
     for (const char* s : kSelectionsMemoires) cbSelection->addItem(QString::fromUtf8(s));
     cbTri->clear();
@@ -412,11 +414,14 @@ memoire_history::TSelectionMemoires TfrmVisuHistMemoires::SelectionCourante(bool
 void TfrmVisuHistMemoires::ouvrirSelectionAvancee() {
     if (editeurConditions_) {
         editeurConditions_(conditions_);
-        return;
+    } else {
+        TdmSelectionsAvancees selections;
+        SelectionAvancee(T("Sélection avancée de l'historique des mémoires"), CreerOperateurs(), dm_->Criteres(),
+                         conditions_, selections, T("HISTMEM"), nomSelection_);
     }
-    TdmSelectionsAvancees selections;
-    SelectionAvancee(T("Sélection avancée de l'historique des mémoires"), CreerOperateurs(), dm_->Criteres(), conditions_,
-                     selections, T("HISTMEM"), nomSelection_);
+    // The list's filter stays readable where the value list was.
+    mSelAvancee->setPlainText(LibelleConditions(conditions_, dm_->Criteres(), CreerOperateurs()));
+    mSelAvancee->setVisible(true);
 }
 
 void TfrmVisuHistMemoires::selectionChangee() {
@@ -427,6 +432,7 @@ void TfrmVisuHistMemoires::selectionChangee() {
         ouvrirSelectionAvancee();
     } else {
         conditions_.clear();
+        mSelAvancee->setVisible(false);
         cbSearch->setVisible(selection > 0);
         for (const auto& v : dm_->RemplirValeursSelection(selection)) cbSearch->addItem(v.texte, v.id);
         if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
@@ -451,11 +457,16 @@ void TfrmVisuHistMemoires::RefreshData() {
                                    T("MONTANT"), T("NOM"), T("DATE_SAISIE")};
         const QStringList titres{T("Rejet"), T("Numéro"), T("Service   "), T("Domaine   "), T("Activité   "), T("Compte   "),
                                  T("Montant   "), T("Client   "), T("Date de saisie")};
+        QHeaderView* entete = DBGrid_VisuListe->horizontalHeader();
         for (int c = 0; c < tqGrilleVisu_.FieldCount(); ++c) {
             const int k = static_cast<int>(visibles.indexOf(tqGrilleVisu_.Fields(c).FieldName()));
             DBGrid_VisuListe->setColumnHidden(c, k < 0);
             if (k >= 0) dsGrilleVisu->SetColumnTitle(c, titres[k]);
         }
+        // The visible columns in their order, whatever the query's.
+        for (int k = 0; k < visibles.size(); ++k)
+            for (int c = 0; c < tqGrilleVisu_.FieldCount(); ++c)
+                if (tqGrilleVisu_.Fields(c).FieldName() == visibles[k]) entete->moveSection(entete->visualIndex(c), k);
     });
     dsGrilleVisuDataChange();
 }
@@ -474,7 +485,19 @@ bool TfrmVisuHistMemoires::RejeteCourant() {
                                       id("OAR_ORDRE_ANNUL_RECETTE_ID"), id("ORDRE_RECETTES_ID"));
 }
 
+QList<QAction*> TfrmVisuHistMemoires::ToolBarActions() const {
+    // "Visualiser" stays in the menu and the pop-up; the tool bar has none of the record buttons.
+    QList<QAction*> actions = TfrmModeleVisu::ToolBarActions();
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
+                       ActionSeparateur2})
+        actions.removeAll(a);
+    return actions;
+}
+
 void TfrmVisuHistMemoires::dsGrilleVisuDataChange() {
+    // No add, modify nor delete, whatever the access level: setting the mode shows the template's ones
+    // again before it comes here.
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1}) a->setVisible(false);
     const bool vide = !tqGrilleVisu_.Active() || tqGrilleVisu_.RecordCount() == 0;
     ActionVisualiser->setEnabled(!vide);
     ActionImprimer->setEnabled(!vide);

@@ -120,6 +120,8 @@ class TfrmVisuHistMemoires : public TfrmModeleVisu {
     bool RectificatifCourant();
     bool RejeteCourant();
 
+    QList<QAction*> ToolBarActions() const override;
+
     QDateEdit *deDu, *deAu;
     QAction* ActionExtraire;
 

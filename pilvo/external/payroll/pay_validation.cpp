@@ -125,6 +125,24 @@ int TdmLiqExt::CompteDeReference(int compteReferenceId) {
         {{QStringLiteral("R"), compteReferenceId}, {QStringLiteral("E"), contexte_.etablissementId}}, -1));
 }
 
+int TdmLiqExt::RechercheChapitre(const QString& code) {
+    return static_cast<int>(db::ScalarInteger(
+        dm_.MyConnection(),
+        T("SELECT CH.CHAPITRE_ID FROM CHAPITRES CH JOIN CHAPITRES_REFERENCES CR ON CR.CHAPITRE_REFERENCE_ID = "
+          "CH.CHAPITRE_REFERENCE_ID WHERE CH.ETABLISSEMENT_ID = :E AND UPPER(CH.UTILISATION) = 'D' AND CR.CODE = :C "
+          "ORDER BY CH.CHAPITRE_ID LIMIT 1"),
+        {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("C"), code.trimmed()}}, -1));
+}
+
+int TdmLiqExt::RechercheCompteChapitre(int chapitreId, const QString& numero) {
+    return static_cast<int>(db::ScalarInteger(
+        dm_.MyConnection(),
+        T("SELECT C.COMPTE_ID FROM IMPUTATIONS I JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES "
+          "CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE I.CHAPITRE_ID = :CH AND CR.NUMERO = :N "
+          "ORDER BY C.COMPTE_ID LIMIT 1"),
+        {{QStringLiteral("CH"), chapitreId}, {QStringLiteral("N"), numero.trimmed()}}, -1));
+}
+
 int TdmLiqExt::EtatLiquidation(std::int64_t payeId, int compteIdListe) {
     const std::optional<TLiqExt> l = LireLiquidation(payeId);
     if (!l || l->confirme) return 3;

@@ -75,6 +75,12 @@ class TdmLiqExt {
     db::Connection& Connexion();
     // The establishment's account of a reference account, -1 when it has none.
     int CompteDeReference(int compteReferenceId);
+    // A record's line may have no budget line (it was rejected for it): its chapter and account are
+    // then found by the codes it carries. The establishment's expense chapter of that reference code,
+    // -1 when none.
+    int RechercheChapitre(const QString& code);
+    // The account with that reference number among the chapter's budget lines, -1 when none.
+    int RechercheCompteChapitre(int chapitreId, const QString& numero);
 
     // One record of the establishment, none when it is gone.
     std::optional<TLiqExt> LireLiquidation(std::int64_t payeId);

@@ -48,7 +48,7 @@ std::unique_ptr<report::Report> EditionRecExt(TdmVisuTransfertRecExt& dm, std::i
                     QStringLiteral("REFERENCE"), QStringLiteral("COMPTE"), QStringLiteral("ECHEANCE"),
                     QStringLiteral("MONTANT_ECHEANCE"), QStringLiteral("MONTANT")});
     int groupe = 0;
-    for (const TLigneRecExt& l : dm.Ensemble(transfertId)) {
+    for (const TLigneRecExt& l : dm.EnsembleEdition(transfertId)) {
         const std::vector<TEcheanceRecExt> echeances = dm.Echeances(l);
         Currency total;
         for (const TEcheanceRecExt& e : echeances) total += e.montant;

@@ -106,7 +106,11 @@ std::vector<TLigneRecExt> TdmVisuTransfertRecExt::Ensemble(std::int64_t transfer
     return lire(transfertId, false);
 }
 
-std::vector<TLigneRecExt> TdmVisuTransfertRecExt::lire(std::int64_t transfertId, bool verrou) {
+std::vector<TLigneRecExt> TdmVisuTransfertRecExt::EnsembleEdition(std::int64_t transfertId) {
+    return lire(transfertId, false, true);
+}
+
+std::vector<TLigneRecExt> TdmVisuTransfertRecExt::lire(std::int64_t transfertId, bool verrou, bool edition) {
     const bool attente = transfertId < 0;
     const QString conv = T("SELECT C.CONVENTION_ID, 0 AS AVENANT_ID, C.NUMERO, 0 AS NUM_AV, C.MONTANT, "
                            "C.REFERENCE, 'N' AS FIN, ") +
@@ -123,8 +127,9 @@ std::vector<TLigneRecExt> TdmVisuTransfertRecExt::lire(std::int64_t transfertId,
         (attente ? T(" AND A.EN_ATTENTE = 'N' AND A.TRANSFERT_REC_EXT_ID IS NULL AND ("
                      "(A.MONTANT <> 0 AND (A.ORDRE_RECETTES_ID IS NOT NULL OR A.ORDRE_ANNUL_RECETTE_ID IS "
                      "NOT NULL)) OR "
-                     "(A.MONTANT = 0 AND A.FIN_CONVENTION = 'O' AND A.RECEPTION_ID IS NOT NULL "
-                     "AND NOT EXISTS (SELECT 1 FROM AVENANTS B WHERE B.RECEPTION_ID = A.RECEPTION_ID AND "
+                     "(A.MONTANT = 0 AND A.FIN_CONVENTION = 'O' AND A.RECEPTION_ID IS NOT NULL ") +
+                 (edition ? T("AND A.ORDRE_RECETTES_ID IS NOT NULL ") : QString()) +
+                 T("AND NOT EXISTS (SELECT 1 FROM AVENANTS B WHERE B.RECEPTION_ID = A.RECEPTION_ID AND "
                      "B.MONTANT <> 0 AND "
                      "B.FIN_CONVENTION <> 'O' AND B.ORDRE_RECETTES_ID IS NULL AND B.ORDRE_ANNUL_RECETTE_ID "
                      "IS NULL) "

@@ -65,6 +65,9 @@ class TdmVisuTransfertRecExt {
     std::vector<TNoeudTRF> RemplirArbre();
     // The set awaiting transfer (transfertId < 0) or that of a former transfer.
     std::vector<TLigneRecExt> Ensemble(std::int64_t transfertId);
+    // The set a print lists: the same, but an ending amendment of 0 awaiting is printed only once a
+    // revenue order carries it.
+    std::vector<TLigneRecExt> EnsembleEdition(std::int64_t transfertId);
     // A convention's own instalments (amendment 0) or an amendment's, by date.
     std::vector<TEcheanceRecExt> Echeances(const TLigneRecExt& ligne);
 
@@ -83,7 +86,8 @@ class TdmVisuTransfertRecExt {
     std::function<void()> avantLecture_;
 
     db::Connection& conn();
-    std::vector<TLigneRecExt> lire(std::int64_t transfertId, bool verrou);
+    // `edition`: the awaiting print's set, whose ending amendments of 0 must also carry a revenue order.
+    std::vector<TLigneRecExt> lire(std::int64_t transfertId, bool verrou, bool edition = false);
     std::unique_ptr<db::Query> echeances(const TLigneRecExt& ligne);
 };
 

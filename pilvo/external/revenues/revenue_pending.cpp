@@ -325,6 +325,15 @@ std::vector<TOrdreExtourne> TdmRecExtEnAttente::GetRecExtourne(const QString& de
 }
 
 Currency TdmRecExtEnAttente::DisponibleDepassement(std::int64_t ordreId) {
+    try {
+        return disponibleDepassement(ordreId);
+    } catch (const std::exception& e) {
+        dm_.Log('W', T("PILVO : Erreur lors de la recherche du dépassement"), QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+Currency TdmRecExtEnAttente::disponibleDepassement(std::int64_t ordreId) {
     auto ordre = db::OpenStatement(conn(),
                                    T("SELECT I.SERVICE_ID, I.COMPTE_ID FROM RECETTES_EXTOURNES X JOIN IMPUTATIONS I ON "
                                      "I.IMPUTATION_ID = X.IMPUTATION_ID WHERE X.RECETTE_EXTOURNE_ID = :O"),

@@ -133,6 +133,7 @@ class TdmRecExtEnAttente {
     void SetAvantVerrou(std::function<void()> f) { avantVerrou_ = std::move(f); }
 
   private:
+    Currency disponibleDepassement(std::int64_t ordreId);
     TdmMain& dm_;
     SessionContext contexte_;
     // The logged-in user's restrictions; none without a user (a tool or a test of the module alone).

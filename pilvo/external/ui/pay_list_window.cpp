@@ -173,7 +173,14 @@ void TfrmDetailLiqExt::afficher() {
     lbReception->setText(T("Réception du ") + liq_.dateReception.toString(QStringLiteral("dd/MM/yyyy")));
     edValidite->setText(liq_.rejet ? T("Liquidation rejetée") : T("Liquidation valide"));
     pnFournisseur->SetFournisseurId(liq_.fournisseurId);
-    if (liq_.imputationId > 0) pnImputation->SelectImputation(liq_.imputationId);
+    if (liq_.imputationId > 0) {
+        pnImputation->SelectImputation(liq_.imputationId);
+    } else if (const int chapitre = dm_.RechercheChapitre(liq_.chapitre); chapitre > 0) {
+        // No budget line (a rejected record): the chapter and account its codes name, when they exist.
+        pnImputation->SelectChapitre(chapitre);
+        if (const int compte = dm_.RechercheCompteChapitre(chapitre, liq_.compte); compte > 0)
+            pnImputation->SelectCompte(compte);
+    }
     cbCompteNature->clear();
     if (pnImputation->IsCompteGlobal()) {
         for (const chapters::TElementPanel& e : pnImputation->GetListeComptes()) {
@@ -274,6 +281,7 @@ TfrmVisuLiqExt::TfrmVisuLiqExt(QWidget* parent) : TfrmModeleVisu(parent) {
     ActionAjouter->setVisible(false);
     ActionSupprimer->setVisible(false);
     AddUserToolAction(ActionValider);
+    DBGrid_VisuListe->insertAction(ActionSeparateur3, ActionValider);
     MenuPropre(kTitre, {ActionModifier, ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionValider,
                         ActionSeparateur3, ActionActualiser});
     cbSelection->blockSignals(true);
@@ -329,6 +337,9 @@ void TfrmVisuLiqExt::dsGrilleVisuDataChange() {
         completer = q.FieldByName(QStringLiteral("CHAPITRE_COMPTE")).AsString().contains(QLatin1Char('.')) &&
                     q.FieldByName(QStringLiteral("CODE_REJET")).AsString() == QLatin1String("N");
     }
+    // No add nor delete here, whatever the access level: setting the mode shows the template's ones again.
+    ActionAjouter->setVisible(false);
+    ActionSupprimer->setVisible(false);
     ActionModifier->setVisible(maj);
     ActionModifier->setEnabled(maj && !rien && completer);
     ActionVisualiser->setEnabled(!rien);

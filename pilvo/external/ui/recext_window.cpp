@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenuBar>
 
 #include "framework/exceptions.h"
 #include "framework/globals.h"
@@ -14,6 +15,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "pilvo/external/recext/recext_report.h"
+#include "platform/db/db_error.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -58,6 +60,13 @@ int TfrmTransfertRecExt::EffectuerTransfert() {
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
         SetAfficherMessageEchec(false);
         return -1;
+    } catch (const db::DbError& e) {
+        // Rolled back: what the user sent from was changed or is held meanwhile.
+        Main().Log('I', QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
+                   QStringLiteral("(TfrmTransfertRecExt.EffectuerTRansfert"));
+        Main().GetMessage(240);
+        SetAfficherMessageEchec(false);
+        return -1;
     } catch (const std::exception& e) {
         Main().Log('I', QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
                    QStringLiteral("(TfrmTransfertRecExt.EffectuerTRansfert"));
@@ -81,6 +90,10 @@ TfrmVisuTransfertRecExt::TfrmVisuTransfertRecExt(QWidget* parent) : TfrmModeleAr
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { ActionImprimerExecute(); }));
     pmDetails->addAction(ActionTransferer);
     pmDetails->addAction(ActionImprimer);
+    // The tree's pop-up and the window's menu "Transfert" carry them too.
+    tvMaitre->insertActions(ActionActualiser, {ActionTransferer, ActionImprimer});
+    if (auto* barre = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly))
+        barre->addMenu(QStringLiteral("Transfert"))->addActions({ActionTransferer, ActionImprimer});
     apercu_ = [this](report::Report& r) { report::ui::preview(r, this); };
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);

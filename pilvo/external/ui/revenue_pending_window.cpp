@@ -163,10 +163,8 @@ int TfrmDetailRecetteExterne::ShowCreateModal(TdmRecExtEnAttente& dm, int mode, 
         }
         return ExecuterDialogue(d);
     } catch (const std::exception& e) {
-        LogWindowError(T("Erreur lors de l'ouverture de la fenêtre ! Consulter le journal de l'application."),
-                       QString::fromUtf8(e.what()) + QStringLiteral(" TfrmDetailRecetteExterne.ShowCreateModal"));
-        MessageDlgQOR(T("Erreur lors de l'ouverture de la fenêtre ! Consulter le journal de l'application."), mtError,
-                      mbOKOnly, 0);
+        // Reading the document is what can fail here.
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(438), QStringLiteral("TfrmDetailRecetteExterne.ShowCreateModal"));
         return 0;
     }
 }
@@ -442,7 +440,8 @@ bool TfrmDetailRecetteExterne::valider() {
                            domaine ? domaine->Id : -1, activite ? activite->Id : -1, RCBCImp->GetCompteItem()->Id);
         }
     } catch (const EDBMAJImpossible& e) {
-        avertir(e.Message());
+        // Shown as it is, and logged as a failed update.
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(437), QStringLiteral("TfrmDetailRecetteExterne.Enregistrer"));
         return false;
     }
     return true;
@@ -520,8 +519,18 @@ void TfrmVisuRecExtEnAttente::cbSelectionChange() {
     const auto selection = static_cast<SelectionRecExt>(cbSelection->currentIndex());
     remplissage_ = true;
     cbSearch->clear();
-    if (selection != SelectionRecExt::Tout)
-        for (const TValeurFiltreRecExt& v : dm_->ListeFiltre(selection)) cbSearch->addItem(v.texte, v.id);
+    if (selection != SelectionRecExt::Tout) {
+        try {
+            for (const TValeurFiltreRecExt& v : dm_->ListeFiltre(selection)) cbSearch->addItem(v.texte, v.id);
+        } catch (const std::exception& e) {
+            // The list a failed read leaves is empty: the window then lists everything.
+            cbSearch->clear();
+            const QString tag = QStringLiteral("TfrmVisuRecExtEnAttente.cbSelectionChange");
+            if (selection == SelectionRecExt::Facture) dmMain()->GererErreur(e, kTexteErreur, MessageJournal(440), tag);
+            else if (selection == SelectionRecExt::Compte) dmMain()->GererErreur(e, kTexteErreur, MessageJournal(442), tag);
+            else dmMain()->GererErreur(e, kTexteErreur, MessageJournal(443), tag);
+        }
+    }
     if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
     cbSearch->setVisible(selection != SelectionRecExt::Tout);
     remplissage_ = false;
@@ -540,10 +549,7 @@ void TfrmVisuRecExtEnAttente::RefreshData() {
         if (filtre.isEmpty()) selection = SelectionRecExt::Tout;
         tousAdmis_ = dm_->OuvrirGrilleVisu(selection, filtre, cbTri->currentIndex());
     } catch (const std::exception& e) {
-        LogWindowError(T("Erreur lors du rafraîchissement des données."),
-                       QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuRecExtEnAttente.RefreshData"));
-        MessageDlgQOR(T("Erreur lors du rafraîchissement des données ! Consulter le journal de l'application."), mtError,
-                      mbOKOnly, 0);
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(439), QStringLiteral("TfrmVisuRecExtEnAttente.RefreshData"));
         tousAdmis_ = false;
     }
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
@@ -643,7 +649,14 @@ void TfrmVisuRecExtEnAttente::Print() {
         const QString filtre = valeurFiltre();
         if (filtre.isEmpty()) selection = SelectionRecExt::Tout;
         bool tous = false;
-        const auto lignes = dm_->RemplitGrilleVisu(selection, filtre, cbTri->currentIndex(), tous);
+        std::vector<TLigneRecExtAttente> lignes;
+        try {
+            lignes = dm_->RemplitGrilleVisu(selection, filtre, cbTri->currentIndex(), tous);
+        } catch (const std::exception& e) {
+            dmMain()->GererErreur(e, kTexteErreur, MessageJournal(439), QStringLiteral("TfrmVisuRecExtEnAttente.Print"));
+            RefreshData();
+            return;
+        }
         const QString texteSelection =
             selection == SelectionRecExt::Tout ? QString() : cbSelection->currentText() + T(" : ") + cbSearch->currentText();
         auto etat = EditionRecExtEnAttente(lignes, TEntetePage::Courant(), texteSelection, cbTri->currentText());

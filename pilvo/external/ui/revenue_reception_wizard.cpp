@@ -91,6 +91,9 @@ TfrmAssistRecepRecExt::TfrmAssistRecepRecExt(QWidget* owner)
     l->addStretch();
 
     connect(btParcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
+    connect(edFichier, &QLineEdit::textChanged, this, [this] {
+        if (pcReception->currentIndex() == 1) activerSuivantFichier();
+    });
     {
         const QSignalBlocker b(pcReception);
         pcReception->setCurrentIndex(0);
@@ -114,12 +117,17 @@ void TfrmAssistRecepRecExt::ChangementPage(int page) {
         btPrevious->setEnabled(false);
         pcReception->setTabEnabled(1, false);
     }
+    if (page == 1) activerSuivantFichier();
     if (page == 2) remplirGrille();
     if (page == 3) lbAttention->setVisible(dm_->AvoirsRattaches());
     if (page == 4) {
         lbReussie->setVisible(reussie_);
         lbEchec->setVisible(!reussie_);
     }
+}
+
+void TfrmAssistRecepRecExt::activerSuivantFichier() {
+    btNext->setEnabled(!bloque_ && !edFichier->text().trimmed().isEmpty());
 }
 
 void TfrmAssistRecepRecExt::remplirGrille() {
@@ -185,7 +193,16 @@ void TfrmAssistRecepRecExt::btParcourirClick() {
 
 void TfrmAssistRecepRecExt::Executer() {
     reussie_ = false;
-    dm_->Receptionner();
+    try {
+        dm_->Receptionner();
+    } catch (...) {
+        // The error is shown (the recording logged it), nothing of it stays written, and the end page
+        // says the reception failed.
+        const QString texte = ExceptionText(std::current_exception());
+        CloseFailedTransaction();
+        MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+        return;
+    }
     reussie_ = true;
     PostRefreshAll();
     RafraichirMenusPrincipaux();

@@ -52,6 +52,8 @@ class TfrmAssistRecepRecExt : public TfrmModeleAssistant {
     QString fichierImprime_;  // the zip whose lines were printed
 
     void remplirGrille();
+    // "Suivant" of the file page: only while a file is named.
+    void activerSuivantFichier();
 };
 
 }  // namespace qor::pilvo::external

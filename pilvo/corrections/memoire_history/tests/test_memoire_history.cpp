@@ -7,6 +7,7 @@
 
 #include "db/testing/books_balanced.h"
 #include "memoire_history_fixture.h"
+#include "framework/advanced_selection.h"
 #include "pilvo/corrections/memoire_history/memoire_history.h"
 
 using namespace qor;
@@ -119,6 +120,34 @@ TEST_F(HistMemoires, TheExtractionReadsTheLinesOfADocumentTogether) {
         if (lignes[i].mnumero == 15 && lignes[i].rmnumero == 0 && debut < 0) debut = static_cast<int>(i);
     ASSERT_GE(debut, 0);
     for (int i = debut; i < debut + 3; ++i) EXPECT_EQ(lignes[static_cast<size_t>(i)].memoireId, 903);
+}
+
+TEST_F(HistMemoires, TheAdvancedCriteriaOfferTheValuesOfTheEditedDocuments) {
+    const auto valeurs = [](TdmHistMemoires& m) {
+        TdmSelectionsAvancees selections;
+        QStringList out;
+        for (const objCritereSelection& c : m.Criteres()) {
+            QStringList v;
+            for (const ValeurListe& l : selections.ValeursCritere(c)) v << l.valeur + QLatin1Char('=') + l.ligne;
+            out << c.libelle + QLatin1Char(':') + v.join(QLatin1Char(','));
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    EXPECT_EQ(valeurs(*dm),
+              "Numéro:\n"
+              "Service:AP=AP - Activités pédagogiques\n"
+              "Domaine:PEDA=PEDA - Pédagogie\n"
+              "Activité:0LAB=0LAB - Laboratoires\n"
+              "Compte:7067=7067 - Participations\n"
+              "Client:ASSOCIATION=ASSOCIATION,MAIRIE=MAIRIE\n"
+              "Montant:\n"
+              "Prestation:Location salle=Location salle,Nettoyage=Nettoyage,Repas=Repas");
+    // A user whose services are SRH only is offered none of AP's lines; the prestations stay.
+    Sql(QStringLiteral("INSERT INTO PROFILS_POUR_SERVICES (RESTRICTION_SERVICE_ID, SERVICE_ID) VALUES (9, 3)"));
+    TdmHistMemoires restreint(*state->dm, state->Context(), TRestrictionsUtilisateur{9, 0, 0});
+    EXPECT_EQ(valeurs(restreint),
+              "Numéro:\nService:\nDomaine:\nActivité:\nCompte:\nClient:\nMontant:\n"
+              "Prestation:Location salle=Location salle,Nettoyage=Nettoyage,Repas=Repas");
 }
 
 TEST_F(HistMemoires, TheDateRangeAndTheSelectionValuesAndTheRestriction) {

@@ -98,8 +98,22 @@ TEST_F(ImpressionsSituation, TheRecapitulationByDomainPrintsItsZeroTotals) {
     o.selection = Selection::Recapitulatif;
     const QStringList pages = Pages(dm->Preparer(o));
     EXPECT_TRUE(pages.value(0).contains(QStringLiteral("RECAPITULATIF DE LA SITUATION DES RECETTES PAR DOMAINE")));
-    EXPECT_EQ(Ligne(pages.value(1), QStringLiteral("TOTAL")),
+    // The reversal part follows the year's on the same page, under the recapitulations' headings.
+    ASSERT_EQ(pages.size(), 1);
+    const qsizetype extourne = pages[0].indexOf(QStringLiteral("EXTOURNE"));
+    ASSERT_GE(extourne, 0);
+    EXPECT_EQ(Ligne(pages[0].mid(extourne), QStringLiteral("TOTAL")),
               QStringLiteral("TOTAL ") + Valeurs({"200", "50", "0", "50", "10", "140", "0"}));
+}
+
+TEST_F(ImpressionsSituation, TheSituationByDomainHeadsItsCancellationsOfRevenues) {
+    OptionsSituation o;
+    o.presentation = Presentation::Domaine;
+    o.selection = Selection::Ensemble;
+    const QStringList pages = Pages(dm->Preparer(o));
+    ASSERT_FALSE(pages.isEmpty());
+    // "ANNULATIONS" over "DE RECETTES", between the gross and the net revenues.
+    EXPECT_TRUE(pages[0].simplified().contains(QStringLiteral("BRUTES DE RECETTES NETTES"))) << pages[0].toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // sign of a correction; the cumulative operations per account with one account chosen.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -168,6 +170,42 @@ TEST_F(DocumentsWindows, TheMemoiresHistoryListsCorrectionsAndShowsTheirDetail) 
     w.Actualiser();
     EXPECT_EQ(messages.Last().text, QStringLiteral("Sélection impossible : critères incompatibles (montant et prestation)"));
     EXPECT_EQ(ouvertures, 1);
+}
+
+TEST_F(DocumentsWindows, TheMemoiresHistoryKeepsNoRecordButtonsAndShowsItsAdvancedConditions) {
+    memoire_history_test::Semer();
+    TfrmVisuHistMemoires w;
+    w.SetFormMode(fmReadWrite);  // even a read-write user gets no add, modify nor delete
+    ASSERT_TRUE(w.Liste().Active());
+    const QList<QAction*> barre = w.ToolBarActions();
+    for (QAction* a : {w.ActionAjouter, w.ActionModifier, w.ActionSupprimer, w.ActionVisualiser})
+        EXPECT_FALSE(barre.contains(a)) << a->text().toStdString();
+    QStringList popup;
+    for (QAction* a : w.DBGrid_VisuListe->actions())
+        if (a->isVisible() && !a->isSeparator()) popup << a->text();
+    EXPECT_EQ(popup, (QStringList{w.ActionVisualiser->text(), w.ActionImprimer->text(), QStringLiteral("Extraire"),
+                                  w.ActionActualiser->text()}));
+    // The visible columns in the list's order.
+    QStringList colonnes;
+    const QHeaderView* entete = w.DBGrid_VisuListe->horizontalHeader();
+    for (int v = 0; v < entete->count(); ++v) {
+        const int c = entete->logicalIndex(v);
+        if (!w.DBGrid_VisuListe->isColumnHidden(c))
+            colonnes << w.DBGrid_VisuListe->model()->headerData(c, Qt::Horizontal).toString().trimmed();
+    }
+    EXPECT_EQ(colonnes, (QStringList{QStringLiteral("Rejet"), QStringLiteral("Numéro"), QStringLiteral("Service"),
+                                     QStringLiteral("Domaine"), QStringLiteral("Activité"), QStringLiteral("Compte"),
+                                     QStringLiteral("Montant"), QStringLiteral("Client"), QStringLiteral("Date de saisie")}));
+    // The advanced conditions stay readable where the value list was; another selection hides them.
+    w.SetEditeurConditions([](ConditionList& c) { c = {{7, opEgal, QStringLiteral("REPAS"), QString()}}; });
+    w.cbSelection->setCurrentIndex(6);
+    emit w.cbSelection->activated(6);
+    EXPECT_FALSE(w.mSelAvancee->isHidden());
+    EXPECT_TRUE(w.mSelAvancee->toPlainText().contains(QStringLiteral("REPAS"))) << w.mSelAvancee->toPlainText().toStdString();
+    EXPECT_TRUE(w.mSelAvancee->toPlainText().contains(QStringLiteral("Prestation")));
+    w.cbSelection->setCurrentIndex(0);
+    emit w.cbSelection->activated(0);
+    EXPECT_TRUE(w.mSelAvancee->isHidden());
 }
 
 TEST_F(DocumentsWindows, TheCumulWindowsListOneAccountWhenAsked) {

@@ -235,6 +235,22 @@ TEST_F(TransfertRecExt, TwoSendsAtOnce) {
 }
 
 // The printed list of the set awaiting, then of the transfer that took it, read back by pdftotext.
+TEST_F(TransfertRecExt, AnEndingAmendmentOfZeroIsSentButPrintedOnlyWithItsRevenueOrder) {
+    Sql(QStringLiteral("INSERT INTO AVENANTS (AVENANT_ID, CONVENTION_ID, NUMERO, MONTANT, REFERENCE, FIN_CONVENTION, "
+                       "EN_ATTENTE, ORDRE_RECETTES_ID, RECEPTION_ID) VALUES (986023, 986011, 7, 0, 'Fin', 'O', 'N', "
+                       "NULL, 986701)"));
+    TdmVisuTransfertRecExt dm(*poste.dm, Contexte());
+    const auto avenants = [](const std::vector<TLigneRecExt>& lignes) {
+        QStringList r;
+        for (const TLigneRecExt& l : lignes) r << QString::number(l.avenant);
+        return r.join(QLatin1Char(',')).toStdString();
+    };
+    EXPECT_EQ(avenants(dm.Ensemble(-1)), "0,3,7");
+    EXPECT_EQ(avenants(dm.EnsembleEdition(-1)), "0,3");
+    Sql(QStringLiteral("UPDATE AVENANTS SET ORDRE_RECETTES_ID = 4 WHERE AVENANT_ID = 986023"));
+    EXPECT_EQ(avenants(dm.EnsembleEdition(-1)), "0,3,7");
+}
+
 TEST_F(TransfertRecExt, TheSetsPrintedListsByConvention) {
     static int argc = 1;
     static char nom[] = "test_recext_transfer";

@@ -18,6 +18,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/external/revenues/tests/support_external.h"
+#include "pilvo/chapters/ui/classic_panel.h"
 #include "pilvo/external/ui/pay_list_window.h"
 #include "pilvo/external/ui/pay_reception_wizard.h"
 #include "pilvo/external/ui/tests/support_windows.h"
@@ -113,6 +114,10 @@ TEST_F(FenetresPayes, ANatureAccountIsChosenThenAllAreValidated) {
                       q.FieldByName(QStringLiteral("FOURNISSEUR")).AsString() + QLatin1Char('/') +
                       q.FieldByName(QStringLiteral("REJET")).AsString();
     EXPECT_EQ(lignes.join(QLatin1Char(' ')).toStdString(), "A9 - Q./012345 - RECTORAT/ A9 - Q9//Oui");
+    // A read-write user has no add nor delete; "Valider" is in the list's pop-up too.
+    EXPECT_FALSE(w->ActionAjouter->isVisible());
+    EXPECT_FALSE(w->ActionSupprimer->isVisible());
+    EXPECT_TRUE(w->DBGrid_VisuListe->actions().contains(w->ActionValider));
     // A record without its nature account keeps the validation closed.
     EXPECT_FALSE(w->ActionValider->isEnabled());
     Aller(*w, 986903);
@@ -204,6 +209,35 @@ TEST_F(FenetresPayes, ARecordValidatedMeanwhileIsNotShown) {
     EXPECT_EQ(vus, 0);
     EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("La liquidation a été validée par un autre utilisateur !")))
         << box.Last().text.toStdString();
+    form.FermerFenetres();
+}
+
+TEST_F(FenetresPayes, ARecordWithoutBudgetLineShowsTheChapterAndAccountItsCodesName) {
+    TMainForm form(pilvo::Program());
+    TfrmVisuLiqExt::Ouvrir(QString(), fmReadWrite);
+    TfrmVisuLiqExt* w = Liste(form);
+    ASSERT_NE(w, nullptr);
+    struct Cas {
+        const char* compte;
+        int chapitre, compteId;
+    };
+    // Q9 is no account of the chapter: the chapter alone; Q. is its class heading's line.
+    for (const Cas& c : {Cas{"Q9", 986062, -1}, Cas{"Q.", 986062, 986311}}) {
+        Sql(QStringLiteral("UPDATE PAYES_IMPUTATIONS SET COMPTE = '%1' WHERE PAYE_IMPUTATION_ID = 986924")
+                .arg(QLatin1String(c.compte)));
+        w->RefreshData();
+        Aller(*w, 986903);
+        int chapitre = 0, compte = 0;
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& f = dynamic_cast<TfrmDetailLiqExt&>(d);
+            chapitre = f.pnImputation->GetChapitreId();
+            compte = f.pnImputation->GetCompteId();
+            return static_cast<int>(QDialog::Rejected);
+        });
+        w->View();
+        EXPECT_EQ(chapitre, c.chapitre) << c.compte;
+        EXPECT_EQ(compte <= 0 ? -1 : compte, c.compteId) << c.compte;
+    }
     form.FermerFenetres();
 }
 

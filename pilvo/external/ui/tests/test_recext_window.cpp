@@ -4,6 +4,8 @@
 // a read-only user sends nothing.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -159,6 +161,16 @@ TEST_F(FenetreRecExt, TheActionOpensTheTreeAndAReadOnlyUserSendsNothing) {
     TfrmVisuTransfertRecExt* w = Fenetre(form);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle().toStdString(), "Transfert des recettes externes");
+    // "Transférer..." and "&Imprimer..." in the window's menu "Transfert" and the tree's pop-up.
+    QStringList menus;
+    for (QMenu* m : w->OwnMenus()) {
+        QStringList items;
+        for (QAction* a : m->actions()) items << a->text();
+        menus << m->title() + QLatin1Char(':') + items.join(QLatin1Char(','));
+    }
+    EXPECT_TRUE(menus.contains(QStringLiteral("Transfert:Transférer...,&Imprimer..."))) << menus.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w->tvMaitre->actions().contains(w->ActionTransferer));
+    EXPECT_TRUE(w->tvMaitre->actions().contains(w->ActionImprimer));
     EXPECT_EQ(Detail(*w).size(), 2);
     EXPECT_FALSE(w->ActionTransferer->isEnabled());
     EXPECT_TRUE(w->ActionImprimer->isEnabled());

@@ -136,7 +136,12 @@ TEST_F(AssistantRecettesExternes, RefusesThenReceives) {
     ASSERT_FALSE(w.Bloque());
     w.btNextClick();
     ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    // "Suivant" waits for a file to be named.
+    EXPECT_FALSE(w.btNext->isEnabled());
+    w.edFichier->setText(QStringLiteral("  "));
+    EXPECT_FALSE(w.btNext->isEnabled());
     w.edFichier->setText(Zip(source.path(), 2017));
+    EXPECT_TRUE(w.btNext->isEnabled());
     w.btNextClick();
     EXPECT_EQ(w.pcReception->currentIndex(), 1);
     EXPECT_EQ(box.Last().text.toStdString(), "Ce transfert ne concerne pas l'exercice.");
@@ -160,6 +165,32 @@ TEST_F(AssistantRecettesExternes, RefusesThenReceives) {
               "W1A,W2A");
     EXPECT_TRUE(QFileInfo::exists(
         QDir(racine.path()).filePath(QStringLiteral("TRANSF/0750086R/RECEXT/FACTURES.DBF"))));
+}
+
+TEST_F(AssistantRecettesExternes, AReceptionThatFailsShowsWhyAndEndsOnTheFailure) {
+    const QString fichier = Zip(source.path(), 2018);
+    TfrmAssistRecepRecExt w;
+    w.btNextClick();
+    w.edFichier->setText(fichier);
+    w.btNextClick();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    {  // another workstation receives the same transfer meanwhile
+        TfrmAssistRecepRecExt autre;
+        autre.btNextClick();
+        autre.edFichier->setText(fichier);
+        autre.btNextClick();
+        autre.btNextClick();
+        autre.btEndClick();
+        ASSERT_TRUE(autre.lbReussie->isVisibleTo(&autre));
+    }
+    w.btEndClick();
+    EXPECT_EQ(box.Last().text.toStdString(), "Un autre utilisateur est en train d'effectuer la même réception");
+    EXPECT_EQ(w.pcReception->currentIndex(), 4);
+    EXPECT_TRUE(w.lbEchec->isVisibleTo(&w));
+    EXPECT_FALSE(w.lbReussie->isVisibleTo(&w));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM FACTURES_EXT WHERE ETABLISSEMENT_ID = '0750086R'")).toStdString(),
+              "2");
 }
 
 TEST_F(AssistantRecettesExternes, RejectedCreditNotesPassOnceTheirListIsPrinted) {
