@@ -60,6 +60,7 @@ enum class TIssueMandatement {
     Cree,         // a slip was made and committed
     Aucune,       // nothing in range: "Il n'y a aucune liquidation en attente d'édition.", no slip left
     Concurrence,  // every attempt met another user's run: the concurrency message, nothing kept
+    PrecedentNonEdite,  // another user's slip, made meanwhile, awaits its print: its warning, nothing kept
 };
 
 struct TResultatMandatement {
@@ -154,6 +155,8 @@ class TdmMandatement {
 
     // ---- checks before a run ----
     bool PrecedentBordereauEstEdite();
+    // The same test inside the run's transaction, holding the last slip's row until the run ends.
+    bool DernierBordereauEditeSousVerrou();
     bool ExisteMenueDepenseEnAttente();
     bool DatePremiereLiquidationEnAttente(QDate& date);
     bool ExisteLiquidationSansFacture();
@@ -248,5 +251,6 @@ class TdmMandatement {
 
 // The texts the run shows.
 const QString& TexteAucuneLiquidation();
+const QString& TextePrecedentNonEdite();
 
 }  // namespace qor::pilvo::mandating
