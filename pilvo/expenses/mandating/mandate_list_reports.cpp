@@ -60,22 +60,29 @@ std::vector<LigneListeMandats> LignesListeMandats(db::Dataset& q, const OptionsL
     QString libelleGroupe;
     const auto cle = groupeMandats(o.tri, libelleGroupe);
     const auto fmt = [&](Currency c) { return formatMask(c, o.masque); };
-    Currency total, totalGroupe;
-    QString groupe;
+    // Sorted by service and account, each service's accounts close inside that service's own total.
+    const bool parService = o.tri == 1;
+    Currency total, totalGroupe, totalService;
+    QString groupe, service;
     bool premier = true;
-    const auto fermerGroupe = [&] {
+    const auto pied = [&](const QString& cleGroupe, Currency& somme) {
         LigneListeMandats t;
         t.genre = LigneListeMandats::Total;
-        t.fournisseur = QStringLiteral("TOTAL ") + groupe;
-        t.montant = fmt(totalGroupe);
+        t.fournisseur = QStringLiteral("TOTAL ") + cleGroupe;
+        t.montant = fmt(somme);
         lignes.push_back(t);
-        totalGroupe = Currency();
+        somme = Currency();
     };
+    const auto fermerGroupe = [&] { pied(groupe, totalGroupe); };
     for (q.First(); !q.Eof(); q.Next()) {
         if (cle) {
             const QString k = cle(q);
-            if (!premier && k != groupe) fermerGroupe();
+            const QString s = texte(q, "CODESRV");
+            const bool finService = parService && !premier && s != service;
+            if (!premier && (k != groupe || finService)) fermerGroupe();
+            if (finService) pied(service, totalService);
             groupe = k;
+            service = s;
         }
         premier = false;
         LigneListeMandats l;
@@ -121,9 +128,13 @@ std::vector<LigneListeMandats> LignesListeMandats(db::Dataset& q, const OptionsL
         if (!l.rejet) {
             total += montant(q, "MONTANT_EFFECTIF");
             totalGroupe += montant(q, "MONTANT_EFFECTIF");
+            totalService += montant(q, "MONTANT_EFFECTIF");
         }
     }
-    if (cle && !premier) fermerGroupe();
+    if (cle && !premier) {
+        fermerGroupe();
+        if (parService) pied(service, totalService);
+    }
     LigneListeMandats t;
     t.genre = LigneListeMandats::TotalGeneral;
     t.fournisseur = QStringLiteral("TOTAL");

@@ -394,7 +394,7 @@ void Appli() {
 TEST_F(Listes, PrintedMandateListBracketsRejectedRowsAndLeavesThemOutOfTheTotals) {
     Appli();
     TSelectionMandats s = critere(0);
-    s.tri = 1;  // service and account: one group each
+    s.tri = 1;  // service and account: one group each, inside one per service
     dm->DefinirRequeteEdition(s, 0, TTypeListe::Mandats);
     db::Query& q = dm->tqEditionListe();
     q.Open();
@@ -412,7 +412,8 @@ TEST_F(Listes, PrintedMandateListBracketsRejectedRowsAndLeavesThemOutOfTheTotals
     // AP 6064: 250 + (100 - 40) + (80 - 30) + (70 - 10); AP 6068: 150 + 150.01 + the certified
     // reimputation, rejected; VS 6068: 349.99 + the budget reimputation 40, the rejected 350 out.
     EXPECT_EQ(totaux, (QStringList{"TOTAL AP 6064=" + fmt("420"), "TOTAL AP 6068=" + fmt("300.01"),
-                                   "TOTAL VS 6068=" + fmt("389.99"), "TOTAL=" + fmt("1110")}));
+                                   "TOTAL AP=" + fmt("720.01"), "TOTAL VS 6068=" + fmt("389.99"),
+                                   "TOTAL VS=" + fmt("389.99"), "TOTAL=" + fmt("1110")}));
     EXPECT_EQ(rejetes, (QStringList{"7=( " + fmt("30") + " )/CERT.REIMPUT.", "5=( " + fmt("350") + " )/REF"}));
     EXPECT_EQ(reimputations, (QStringList{fmt("-40"), fmt("-30"), fmt("-10")}));
     TEntetePage entete;
