@@ -419,7 +419,16 @@ TEST_F(Listes, PrintedMandateListBracketsRejectedRowsAndLeavesThemOutOfTheTotals
     TEntetePage entete;
     entete.exercice = 2024;
     entete.masqueMontant = o.masque;
-    EXPECT_GE(CreerListeMandats(q, o, entete)->render()->pageCount(), 1);
+    entete.academie = QStringLiteral("PARIS");
+    entete.collectivite = QStringLiteral("REGION");
+    entete.libelleCollectivite = QStringLiteral("ILE-DE-FRANCE");
+    entete.dateTravail = QDate(2024, 3, 15);
+    const auto rendu = CreerListeMandats(q, o, entete)->render();
+    ASSERT_GE(rendu->pageCount(), 1);
+    const QString page = rendu->pageTextDump(0);
+    for (const char* t : {"ACADEMIE DE PARIS", "EXERCICE : 2024", "PAGE : 1", "REGION  : ILE-DE-FRANCE",
+                          "Edité le 15/03/2024", "LISTE DES MANDATS"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(t))) << t << "\n" << page.toStdString();
     q.Close();
 }
 
@@ -446,7 +455,16 @@ TEST_F(Listes, PrintedMarketListAfterASlipHasNoRejectionColumnAndCountsEveryRow)
     EXPECT_EQ(lignes[3].montant, formatMask(M("750"), o.masque));
     TEntetePage entete;
     entete.exercice = 2024;
-    EXPECT_GE(CreerListeMarche(q, o, entete)->render()->pageCount(), 1);
+    entete.academie = QStringLiteral("PARIS");
+    entete.collectivite = QStringLiteral("REGION");
+    entete.libelleCollectivite = QStringLiteral("ILE-DE-FRANCE");
+    entete.dateTravail = QDate(2024, 3, 15);
+    const auto rendu = CreerListeMarche(q, o, entete)->render();
+    ASSERT_GE(rendu->pageCount(), 1);
+    const QString page = rendu->pageTextDump(0);
+    for (const char* t : {"ACADEMIE DE PARIS", "EXERCICE : 2024", "PAGE : 1", "Le 15/03/2024"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(t))) << t << "\n" << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("ILE-DE-FRANCE")));  // the local authority: the mandate list's alone
     q.Close();
 }
 
