@@ -200,7 +200,7 @@ class TdmMandatement {
     // The subject the mandate page's advanced selections are saved under.
     static QString GestionSelection() { return QStringLiteral("MANDAT"); }
     // The advanced selection's criteria of the mandate page (positions 0 to 12), for its dialog.
-    static const CritereList& CriteresSelectionAvancee();
+    CritereList CriteresSelectionAvancee() const;
     // The columns of the two list grids, with their captions and display.
     static const std::vector<TColonneGrille>& ColonnesGrilleVisu();
     static const std::vector<TColonneGrille>& ColonnesGrilleVisuAffect();

@@ -196,6 +196,42 @@ TEST_F(Listes, AdvancedSelectionTestsEachPartWithItsOwnDateAndRejection) {
     EXPECT_EQ(Grille(injection), QStringList());
 }
 
+TEST_F(Listes, AdvancedSelectionOffersTheValuesOfTheMandatedLiquidations) {
+    // Liquidation 4 on a commitment; an unmandated liquidation of another supplier, on another commitment.
+    Base().Execute("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, REFERENCE, FOURNISSEUR_ID, "
+                   "LIQUIDATION_TOTALE, MARCHE) VALUES (54301, '0750001A', 'E24012', 'Cartouches', 1, 'N', 'N'), "
+                   "(54302, '0750001A', 'E24013', 'Papier', 2, 'N', 'N')");
+    Base().Execute("UPDATE LIQUIDATIONS SET ENGAGEMENT_ID = 54301, COMMENTAIRE = 'urgent' WHERE LIQUIDATION_ID = 5434");
+    Ajouter({.id = 5439, .numero = 9, .fournisseur = 2, .lignes = {{4, "12"}}});
+    Base().Execute("UPDATE LIQUIDATIONS SET ENGAGEMENT_ID = 54302, COMMENTAIRE = 'attente' WHERE LIQUIDATION_ID = 5439");
+    const CritereList criteres = dm->CriteresSelectionAvancee();
+    ASSERT_EQ(criteres.size(), 13u);
+    TdmSelectionsAvancees selections;
+    const auto valeurs = [&](int position) {
+        QStringList l;
+        for (const ValeurListe& v : selections.ValeursCritere(criteres[static_cast<std::size_t>(position)]))
+            l << v.valeur + QLatin1Char('=') + v.ligne;
+        return l;
+    };
+    const struct {
+        int position;
+        QStringList attendu;
+    } cas[] = {
+        {1, {"AP=AP - Activités pédagogiques", "VS=VS - Vie scolaire"}},
+        {4, {"6064=6064 - Fournitures administratives", "6068=6068 - Autres fournitures"}},
+        {6, {"DUPONT=DUPONT"}},
+        {8, {"E24012=E24012 - DUPONT - Cartouches"}},
+        {11, {"urgent=urgent"}},
+        {12, {}},
+    };
+    for (const auto& c : cas) EXPECT_EQ(valeurs(c.position), c.attendu) << c.position;
+    // A commitment is chosen like a code: "Commence par" among its operators.
+    EXPECT_TRUE(criteres[8].Autorise(opCommencePar));
+    TSelectionMandats s = critere(13);
+    s.conditions = {condition(8, opCommencePar, QStringLiteral("e2401"))};
+    EXPECT_EQ(Grille(s), (QStringList{"4 349.99 15/03/2024"}));
+}
+
 TEST_F(Listes, MarketListLeavesOutSplitsGivenToAReaffectationAndRejectedAmountsFromItsTotal) {
     dm->TotalGrilleAffect = Currency();
     dm->DefinirRequeteGrilleVisuAffect(critere(0));

@@ -698,7 +698,7 @@ void TfrmVisuMandatement::cbSelectionChange() {
     cbTri->setEnabled(code != 10);
     mmSelection->setVisible(code == 13);
     if (code == 13) {
-        if (criteres_.empty()) criteres_ = TdmMandatement::CriteresSelectionAvancee();
+        if (criteres_.empty()) criteres_ = dm_->CriteresSelectionAvancee();
         TdmSelectionsAvancees selections;
         SelectionAvancee(QStringLiteral("Sélection avancée des mandats"), operateurs_, criteres_, conditions_, selections,
                          QStringLiteral("MANDAT"), cleSelection_);
