@@ -380,6 +380,14 @@ TEST_F(FenetreMandatement, TheMandateDetailsUpAndDownKeysStepToTheNeighbouringLi
     EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(FenetreMandatement, TheToolBarSetsItsGroupsOfButtonsApart) {
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    QStringList barre;
+    for (const QAction* a : fenetre->ToolBarActions()) barre << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(barre, (QStringList{"|", "ActionMandatement", "ActionEdition", "ActionReedition", "|", "ActionVisualiser", "|",
+                                  "ActionEditionListe", "|", "ActionExtraire", "|", "ActionActualiser"}));
+}
+
 TEST_F(FenetreMandatement, AnOpeningFilterThatMatchesNothingWarnsAndCloses) {
     ScopedMessageDialog scoped(messages);
     BordereauEdite();
