@@ -60,22 +60,29 @@ std::vector<LigneListeMandats> LignesListeMandats(db::Dataset& q, const OptionsL
     QString libelleGroupe;
     const auto cle = groupeMandats(o.tri, libelleGroupe);
     const auto fmt = [&](Currency c) { return formatMask(c, o.masque); };
-    Currency total, totalGroupe;
-    QString groupe;
+    // Sorted by service and account, each service's accounts close inside that service's own total.
+    const bool parService = o.tri == 1;
+    Currency total, totalGroupe, totalService;
+    QString groupe, service;
     bool premier = true;
-    const auto fermerGroupe = [&] {
+    const auto pied = [&](const QString& cleGroupe, Currency& somme) {
         LigneListeMandats t;
         t.genre = LigneListeMandats::Total;
-        t.fournisseur = QStringLiteral("TOTAL ") + groupe;
-        t.montant = fmt(totalGroupe);
+        t.fournisseur = QStringLiteral("TOTAL ") + cleGroupe;
+        t.montant = fmt(somme);
         lignes.push_back(t);
-        totalGroupe = Currency();
+        somme = Currency();
     };
+    const auto fermerGroupe = [&] { pied(groupe, totalGroupe); };
     for (q.First(); !q.Eof(); q.Next()) {
         if (cle) {
             const QString k = cle(q);
-            if (!premier && k != groupe) fermerGroupe();
+            const QString s = texte(q, "CODESRV");
+            const bool finService = parService && !premier && s != service;
+            if (!premier && (k != groupe || finService)) fermerGroupe();
+            if (finService) pied(service, totalService);
             groupe = k;
+            service = s;
         }
         premier = false;
         LigneListeMandats l;
@@ -121,9 +128,13 @@ std::vector<LigneListeMandats> LignesListeMandats(db::Dataset& q, const OptionsL
         if (!l.rejet) {
             total += montant(q, "MONTANT_EFFECTIF");
             totalGroupe += montant(q, "MONTANT_EFFECTIF");
+            totalService += montant(q, "MONTANT_EFFECTIF");
         }
     }
-    if (cle && !premier) fermerGroupe();
+    if (cle && !premier) {
+        fermerGroupe();
+        if (parService) pied(service, totalService);
+    }
     LigneListeMandats t;
     t.genre = LigneListeMandats::TotalGeneral;
     t.fournisseur = QStringLiteral("TOTAL");
@@ -149,9 +160,37 @@ struct Colonne {
 
 // Builds the report: the page header, the criterion line, the column headings and one detail band
 // over the prepared lines, with a page break every `parPage` lines.
+// The two lists' own page header, in the capitals their users know: the académie, the establishment,
+// the year and the page on the landscape page's width; the mandate list adds the local authority and
+// says when it was printed.
+Band& enteteListe(report::Report& r, const TEntetePage& entete, const QString& titre, bool listeMandats) {
+    Band& b = r.addBand(BandKind::PageHeader);
+    const auto droite = [&b](report::TextualItem& t) {
+        t.setAlignment(Qt::AlignRight | Qt::AlignTop);
+        return &t;
+    };
+    const double xDroite = kLargeurPage - 60;
+    b.addText(QStringLiteral("ACADEMIE DE ") + entete.academie, QRectF(0, 0, 200, 4.5));
+    droite(b.addText(QStringLiteral("EXERCICE : ") + QString::number(entete.exercice), QRectF(xDroite, 0, 60, 4.5)));
+    b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 30, 4.5));
+    b.addText(entete.Etablissement(), QRectF(30, 5, 170, 4.5));
+    auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(xDroite, 5, 60, 4.5));
+    page.setPrefix(QStringLiteral("PAGE : "));
+    droite(page);
+    if (listeMandats && !(entete.collectivite.isEmpty() && entete.libelleCollectivite.isEmpty()))
+        b.addText(entete.collectivite + QStringLiteral("  : ") + entete.libelleCollectivite, QRectF(0, 10, 200, 4.5));
+    droite(b.addText((listeMandats ? QStringLiteral("Edité le ") : QStringLiteral("Le ")) + entete.DateTravailTexte(),
+                     QRectF(xDroite, 10, 60, 4.5)));
+    auto& t = b.addText(titre, QRectF(0, 15, kLargeurPage, 6));
+    t.setBold(true);
+    t.setPointSize(11);
+    t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return b;
+}
+
 std::unique_ptr<report::Report> creer(const QString& titre, const QString& apercu, const QString& critere,
                                       const TEntetePage& entete, const std::vector<Colonne>& colonnes,
-                                      std::unique_ptr<report::TableDataSource> source) {
+                                      std::unique_ptr<report::TableDataSource> source, bool listeMandats) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(apercu);
     r->setDocumentName(titre);
@@ -161,13 +200,7 @@ std::unique_ptr<report::Report> creer(const QString& titre, const QString& aperc
     police.setPointSizeF(7);
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
-    Band& haut = AjouterEntetePage(*r, entete, titre);
-    for (auto& item : haut.items()) {
-        QRectF place = item->rect();
-        if (place.left() >= 140 && place.width() <= 60) place.moveLeft(place.left() + 87);
-        else if (place.width() >= 190) place.setWidth(kLargeurPage);
-        item->setRect(place);
-    }
+    Band& haut = enteteListe(*r, entete, titre, listeMandats);
     auto& ligneCritere = haut.addText(critere, QRectF(0, 21.5, kLargeurPage, 4));
     ligneCritere.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (const Colonne& c : colonnes) {
@@ -225,7 +258,7 @@ std::unique_ptr<report::Report> CreerListeMandats(db::Dataset& q, const OptionsL
                         l.pieces, l.engagement, l.origine, l.liquidation});
     }
     return creer(QStringLiteral("LISTE DES MANDATS"), QStringLiteral("Aperçu avant impression de la liste des mandats"),
-                 o.ligneCritere, entete, colonnes, std::move(source));
+                 o.ligneCritere, entete, colonnes, std::move(source), true);
 }
 
 namespace {
@@ -371,7 +404,7 @@ std::unique_ptr<report::Report> CreerListeMarche(db::Dataset& q, const OptionsLi
     }
     return creer(QStringLiteral("AFFECTATION DES MANDATS A LA NOMENCLATURE DES MARCHES"),
                  QStringLiteral("Aperçu avant impression des affectations des mandats à la nomenclature des marchés"),
-                 o.ligneCritere, entete, colonnes, std::move(source));
+                 o.ligneCritere, entete, colonnes, std::move(source), false);
 }
 
 }  // namespace qor::pilvo::mandating

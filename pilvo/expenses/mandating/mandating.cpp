@@ -67,6 +67,11 @@ const QString& TexteAucuneLiquidation() {
     return t;
 }
 
+const QString& TextePrecedentNonEdite() {
+    static const QString t = QStringLiteral("Vous devez éditer le précédent bordereau avant de lancer un nouveau mandatement.");
+    return t;
+}
+
 TdmMandatement::TdmMandatement(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {
     auto nouvelle = [&] { return std::make_unique<db::Query>(&dm_.MyConnection()); };
     tqDetail_ = nouvelle();
@@ -268,6 +273,14 @@ bool TdmMandatement::PrecedentBordereauEstEdite() {
     }
 }
 
+bool TdmMandatement::DernierBordereauEditeSousVerrou() {
+    auto q = db::OpenStatement(connexion(),
+                               QStringLiteral("SELECT DATE_EDITION FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :ETAB "
+                                              "AND UPPER(ORIGINE) = 'MD' ORDER BY NUMERO DESC LIMIT 1 FOR UPDATE"),
+                               {{kETAB, session_.etablissementId}});
+    return q->IsEmpty() || !q->FieldByName(QStringLiteral("DATE_EDITION")).IsNull();
+}
+
 bool TdmMandatement::ExisteMenueDepenseEnAttente() {
     try {
         return db::Exists(connexion(),
@@ -336,7 +349,7 @@ bool TdmMandatement::ExisteLiquidationsIncorrectes(const QDate& fin) {
 
 std::optional<QString> TdmMandatement::VerifierAvantMandatement() {
     if (!PrecedentBordereauEstEdite())
-        return QStringLiteral("Vous devez éditer le précédent bordereau avant de lancer un nouveau mandatement.");
+        return TextePrecedentNonEdite();
     if (ExisteMenueDepenseEnAttente())
         return QStringLiteral("Vous devez éditer le bordereau des menues dépenses avant de lancer un nouveau mandatement.");
     QDate premiere;
@@ -654,6 +667,13 @@ TResultatMandatement TdmMandatement::Mandater(const QDate& debut, const QDate& f
         r.tentatives = tentative;
         try {
             Tentative transaction(dm_);
+            // The window checked the last slip before asking the dates; another user's run may have made one
+            // since, and a retry after his commit would otherwise leave two slips awaiting their print.
+            if (!DernierBordereauEditeSousVerrou()) {
+                r.issue = TIssueMandatement::PrecedentNonEdite;
+                r.message = TextePrecedentNonEdite();
+                return r;
+            }
             const std::int64_t id = CreerBordereau(debut, fin);
             if (id == -1) {
                 // The slip inserted goes with the rollback.
@@ -678,7 +698,7 @@ TResultatMandatement TdmMandatement::Mandater(const QDate& debut, const QDate& f
         } catch (const db::DbConflict&) {
         } catch (const std::exception& e) {
             journaliser(QStringLiteral("PILVO : Erreur lors de la phase de mandatement => ") + QString::fromUtf8(e.what()),
-                        QStringLiteral("TdmMandatement.Mandater"));
+                        QStringLiteral("TfrmVisuMandatement.EditionBordereau"));
             throw;
         }
     }

@@ -60,6 +60,7 @@ enum class TIssueMandatement {
     Cree,         // a slip was made and committed
     Aucune,       // nothing in range: "Il n'y a aucune liquidation en attente d'édition.", no slip left
     Concurrence,  // every attempt met another user's run: the concurrency message, nothing kept
+    PrecedentNonEdite,  // another user's slip, made meanwhile, awaits its print: its warning, nothing kept
 };
 
 struct TResultatMandatement {
@@ -154,6 +155,8 @@ class TdmMandatement {
 
     // ---- checks before a run ----
     bool PrecedentBordereauEstEdite();
+    // The same test inside the run's transaction, holding the last slip's row until the run ends.
+    bool DernierBordereauEditeSousVerrou();
     bool ExisteMenueDepenseEnAttente();
     bool DatePremiereLiquidationEnAttente(QDate& date);
     bool ExisteLiquidationSansFacture();
@@ -197,7 +200,7 @@ class TdmMandatement {
     // The subject the mandate page's advanced selections are saved under.
     static QString GestionSelection() { return QStringLiteral("MANDAT"); }
     // The advanced selection's criteria of the mandate page (positions 0 to 12), for its dialog.
-    static const CritereList& CriteresSelectionAvancee();
+    CritereList CriteresSelectionAvancee() const;
     // The columns of the two list grids, with their captions and display.
     static const std::vector<TColonneGrille>& ColonnesGrilleVisu();
     static const std::vector<TColonneGrille>& ColonnesGrilleVisuAffect();
@@ -248,5 +251,6 @@ class TdmMandatement {
 
 // The texts the run shows.
 const QString& TexteAucuneLiquidation();
+const QString& TextePrecedentNonEdite();
 
 }  // namespace qor::pilvo::mandating

@@ -162,16 +162,17 @@ void TdmMandatement::LireInfosMarche(std::int64_t liquidationId) {
     }
 }
 
+// Both lists carry the liquidation as their first column, named after the list ("ID"), so the walk reads it by place.
 void TdmMandatement::AllerLiquidationSuivante(db::Dataset& d) {
     if (d.IsEmpty() || d.Eof()) return;
-    const QString liquidation = d.FieldByName(QStringLiteral("liquidation_id")).AsString();
-    while (!d.Eof() && d.FieldByName(QStringLiteral("liquidation_id")).AsString() == liquidation) d.Next();
+    const QString liquidation = d.Fields(0).AsString();
+    while (!d.Eof() && d.Fields(0).AsString() == liquidation) d.Next();
 }
 
 void TdmMandatement::AllerLiquidationPrecedente(db::Dataset& d) {
     if (d.IsEmpty() || d.Bof()) return;
-    const QString liquidation = d.FieldByName(QStringLiteral("liquidation_id")).AsString();
-    while (!d.Bof() && d.FieldByName(QStringLiteral("liquidation_id")).AsString() == liquidation) d.Prior();
+    const QString liquidation = d.Fields(0).AsString();
+    while (!d.Bof() && d.Fields(0).AsString() == liquidation) d.Prior();
 }
 
 }  // namespace qor::pilvo::mandating

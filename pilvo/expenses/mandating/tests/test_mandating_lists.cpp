@@ -196,6 +196,42 @@ TEST_F(Listes, AdvancedSelectionTestsEachPartWithItsOwnDateAndRejection) {
     EXPECT_EQ(Grille(injection), QStringList());
 }
 
+TEST_F(Listes, AdvancedSelectionOffersTheValuesOfTheMandatedLiquidations) {
+    // Liquidation 4 on a commitment; an unmandated liquidation of another supplier, on another commitment.
+    Base().Execute("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, REFERENCE, FOURNISSEUR_ID, "
+                   "LIQUIDATION_TOTALE, MARCHE) VALUES (54301, '0750001A', 'E24012', 'Cartouches', 1, 'N', 'N'), "
+                   "(54302, '0750001A', 'E24013', 'Papier', 2, 'N', 'N')");
+    Base().Execute("UPDATE LIQUIDATIONS SET ENGAGEMENT_ID = 54301, COMMENTAIRE = 'urgent' WHERE LIQUIDATION_ID = 5434");
+    Ajouter({.id = 5439, .numero = 9, .fournisseur = 2, .lignes = {{4, "12"}}});
+    Base().Execute("UPDATE LIQUIDATIONS SET ENGAGEMENT_ID = 54302, COMMENTAIRE = 'attente' WHERE LIQUIDATION_ID = 5439");
+    const CritereList criteres = dm->CriteresSelectionAvancee();
+    ASSERT_EQ(criteres.size(), 13u);
+    TdmSelectionsAvancees selections;
+    const auto valeurs = [&](int position) {
+        QStringList l;
+        for (const ValeurListe& v : selections.ValeursCritere(criteres[static_cast<std::size_t>(position)]))
+            l << v.valeur + QLatin1Char('=') + v.ligne;
+        return l;
+    };
+    const struct {
+        int position;
+        QStringList attendu;
+    } cas[] = {
+        {1, {"AP=AP - Activités pédagogiques", "VS=VS - Vie scolaire"}},
+        {4, {"6064=6064 - Fournitures administratives", "6068=6068 - Autres fournitures"}},
+        {6, {"DUPONT=DUPONT"}},
+        {8, {"E24012=E24012 - DUPONT - Cartouches"}},
+        {11, {"urgent=urgent"}},
+        {12, {}},
+    };
+    for (const auto& c : cas) EXPECT_EQ(valeurs(c.position), c.attendu) << c.position;
+    // A commitment is chosen like a code: "Commence par" among its operators.
+    EXPECT_TRUE(criteres[8].Autorise(opCommencePar));
+    TSelectionMandats s = critere(13);
+    s.conditions = {condition(8, opCommencePar, QStringLiteral("e2401"))};
+    EXPECT_EQ(Grille(s), (QStringList{"4 349.99 15/03/2024"}));
+}
+
 TEST_F(Listes, MarketListLeavesOutSplitsGivenToAReaffectationAndRejectedAmountsFromItsTotal) {
     dm->TotalGrilleAffect = Currency();
     dm->DefinirRequeteGrilleVisuAffect(critere(0));
@@ -394,7 +430,7 @@ void Appli() {
 TEST_F(Listes, PrintedMandateListBracketsRejectedRowsAndLeavesThemOutOfTheTotals) {
     Appli();
     TSelectionMandats s = critere(0);
-    s.tri = 1;  // service and account: one group each
+    s.tri = 1;  // service and account: one group each, inside one per service
     dm->DefinirRequeteEdition(s, 0, TTypeListe::Mandats);
     db::Query& q = dm->tqEditionListe();
     q.Open();
@@ -412,13 +448,23 @@ TEST_F(Listes, PrintedMandateListBracketsRejectedRowsAndLeavesThemOutOfTheTotals
     // AP 6064: 250 + (100 - 40) + (80 - 30) + (70 - 10); AP 6068: 150 + 150.01 + the certified
     // reimputation, rejected; VS 6068: 349.99 + the budget reimputation 40, the rejected 350 out.
     EXPECT_EQ(totaux, (QStringList{"TOTAL AP 6064=" + fmt("420"), "TOTAL AP 6068=" + fmt("300.01"),
-                                   "TOTAL VS 6068=" + fmt("389.99"), "TOTAL=" + fmt("1110")}));
+                                   "TOTAL AP=" + fmt("720.01"), "TOTAL VS 6068=" + fmt("389.99"),
+                                   "TOTAL VS=" + fmt("389.99"), "TOTAL=" + fmt("1110")}));
     EXPECT_EQ(rejetes, (QStringList{"7=( " + fmt("30") + " )/CERT.REIMPUT.", "5=( " + fmt("350") + " )/REF"}));
     EXPECT_EQ(reimputations, (QStringList{fmt("-40"), fmt("-30"), fmt("-10")}));
     TEntetePage entete;
     entete.exercice = 2024;
     entete.masqueMontant = o.masque;
-    EXPECT_GE(CreerListeMandats(q, o, entete)->render()->pageCount(), 1);
+    entete.academie = QStringLiteral("PARIS");
+    entete.collectivite = QStringLiteral("REGION");
+    entete.libelleCollectivite = QStringLiteral("ILE-DE-FRANCE");
+    entete.dateTravail = QDate(2024, 3, 15);
+    const auto rendu = CreerListeMandats(q, o, entete)->render();
+    ASSERT_GE(rendu->pageCount(), 1);
+    const QString page = rendu->pageTextDump(0);
+    for (const char* t : {"ACADEMIE DE PARIS", "EXERCICE : 2024", "PAGE : 1", "REGION  : ILE-DE-FRANCE",
+                          "Edité le 15/03/2024", "LISTE DES MANDATS"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(t))) << t << "\n" << page.toStdString();
     q.Close();
 }
 
@@ -445,7 +491,16 @@ TEST_F(Listes, PrintedMarketListAfterASlipHasNoRejectionColumnAndCountsEveryRow)
     EXPECT_EQ(lignes[3].montant, formatMask(M("750"), o.masque));
     TEntetePage entete;
     entete.exercice = 2024;
-    EXPECT_GE(CreerListeMarche(q, o, entete)->render()->pageCount(), 1);
+    entete.academie = QStringLiteral("PARIS");
+    entete.collectivite = QStringLiteral("REGION");
+    entete.libelleCollectivite = QStringLiteral("ILE-DE-FRANCE");
+    entete.dateTravail = QDate(2024, 3, 15);
+    const auto rendu = CreerListeMarche(q, o, entete)->render();
+    ASSERT_GE(rendu->pageCount(), 1);
+    const QString page = rendu->pageTextDump(0);
+    for (const char* t : {"ACADEMIE DE PARIS", "EXERCICE : 2024", "PAGE : 1", "Le 15/03/2024"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(t))) << t << "\n" << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("ILE-DE-FRANCE")));  // the local authority: the mandate list's alone
     q.Close();
 }
 

@@ -410,16 +410,17 @@ TEST_F(Mandatement, PrintMarksAreCommittedOnlyWhenPrinted) {
 
 // Two users prepare at once: the second's attempt meets the first's slip number, is rolled back and
 // tried again, and takes only what the first left.
-TEST_F(Mandatement, TwoUsersPreparingAtOnceNeverShareANumberOrALiquidation) {
-    LiquidationsDeBase();
+namespace {
+
+// The first user's run, up to the 11th, is made and not yet committed while the second's waits on it;
+// `imprime`: the first slip is marked printed before that commit.
+TResultatMandatement DeuxiemeApresPremier(TdmMandatement& dm, qor::testing::ProgramState& state, bool imprime) {
     qor::testing::ProgramState autre;
     TdmMandatement dmAutre(*autre.dm, autre.Context());
-
-    Ajouter({.id = 5418, .numero = 18, .date = QDate(2024, 3, 12), .lignes = {{2, "7"}}});
-    // The first user's run, up to the 11th, is made and not yet committed.
-    state->dm->StartTrans(true);
-    const std::int64_t premier = dm->CreerBordereau(kDebut, QDate(2024, 3, 11));
-    ASSERT_NE(premier, -1);
+    state.dm->StartTrans(true);
+    const std::int64_t premier = dm.CreerBordereau(kDebut, QDate(2024, 3, 11));
+    EXPECT_NE(premier, -1);
+    if (imprime) dm.MarquerBordereauEdite(premier);
 
     TResultatMandatement second;
     std::string erreur;
@@ -430,15 +431,24 @@ TEST_F(Mandatement, TwoUsersPreparingAtOnceNeverShareANumberOrALiquidation) {
             erreur = e.what();
         }
     });
-    // The second waits on the slip number the first holds.
+    // The second waits on the slip the first holds.
     auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
     EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, autre.dm->MyConnection().ConnectionId(),
-                                             QStringLiteral("INSERT INTO BORDEREAUX %")));
-    state->dm->CommitTransEx(EDBRetenter(EConcurrence::Texte()));
+                                             QStringLiteral("SELECT DATE_EDITION FROM BORDEREAUX %")));
+    state.dm->CommitTransEx(EDBRetenter(EConcurrence::Texte()));
     t.join();
-    ASSERT_EQ(erreur, std::string());
+    EXPECT_EQ(erreur, std::string());
+    EXPECT_FALSE(autre.dm->InTransaction());
+    return second;
+}
+
+}  // namespace
+
+TEST_F(Mandatement, TwoUsersPreparingAtOnceNeverShareANumberOrALiquidation) {
+    LiquidationsDeBase();
+    Ajouter({.id = 5418, .numero = 18, .date = QDate(2024, 3, 12), .lignes = {{2, "7"}}});
+    const TResultatMandatement second = DeuxiemeApresPremier(*dm, *state, true);
     ASSERT_EQ(second.issue, TIssueMandatement::Cree) << second.message.toStdString();
-    EXPECT_GE(second.tentatives, 2);
     EXPECT_EQ(second.numeroBordereau, 2);
 
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX"), 2);
@@ -452,4 +462,16 @@ TEST_F(Mandatement, TwoUsersPreparingAtOnceNeverShareANumberOrALiquidation) {
               1);
     // Each line counted once.
     EXPECT_EQ(Compteur("CHARGES_BRUTES", 2), M("57"));
+}
+
+TEST_F(Mandatement, ARunWaitingOnAnotherUsersUnprintedSlipMakesNone) {
+    LiquidationsDeBase();
+    Ajouter({.id = 5418, .numero = 18, .date = QDate(2024, 3, 12), .lignes = {{2, "7"}}});
+    const TResultatMandatement second = DeuxiemeApresPremier(*dm, *state, false);
+    EXPECT_EQ(second.issue, TIssueMandatement::PrecedentNonEdite) << second.tentatives;
+    EXPECT_EQ(second.message,
+              QStringLiteral("Vous devez éditer le précédent bordereau avant de lancer un nouveau mandatement."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIQUIDATIONS WHERE LIQUIDATION_ID = 5418 AND MANDAT_ID IS NULL"), 1);
+    EXPECT_EQ(Compteur("CHARGES_BRUTES", 2), M("50"));
 }

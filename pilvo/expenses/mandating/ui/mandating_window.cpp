@@ -305,6 +305,12 @@ void TfrmVisuMandatement::creerActions() {
     ActionEdition->setVisible(ecriture);
     ActionExtraire->setVisible(false);
 
+    for (int i = 0; i < 5; ++i) {
+        auto* separateur = new QAction(this);
+        separateur->setSeparator(true);
+        separateurs_ << separateur;
+    }
+
     // Popups: the tree's and the grids'; a double click views a list row.
     tvMaitre->setContextMenuPolicy(Qt::ActionsContextMenu);
     tvMaitre->addActions({ActionMandatement, ActionEdition, ActionReedition, ActionActualiser});
@@ -323,8 +329,11 @@ void TfrmVisuMandatement::creerActions() {
 }
 
 QList<QAction*> TfrmVisuMandatement::ToolBarActions() const {
-    return {ActionMandatement, ActionEdition,  ActionReedition, ActionVisualiser,
-            ActionEditionListe, ActionExtraire, ActionActualiser};
+    // The slip's commands, viewing, printing, extracting and refreshing each set apart (the main tool
+    // bar shows a separator only between two visible buttons).
+    const QList<QAction*>& s = separateurs_;
+    return {s[0], ActionMandatement, ActionEdition,  ActionReedition, s[1], ActionVisualiser, s[2], ActionEditionListe,
+            s[3], ActionExtraire,    s[4],           ActionActualiser};
 }
 
 QList<QMenu*> TfrmVisuMandatement::OwnMenus() const { return {MenuMandatement}; }
@@ -698,7 +707,7 @@ void TfrmVisuMandatement::cbSelectionChange() {
     cbTri->setEnabled(code != 10);
     mmSelection->setVisible(code == 13);
     if (code == 13) {
-        if (criteres_.empty()) criteres_ = TdmMandatement::CriteresSelectionAvancee();
+        if (criteres_.empty()) criteres_ = dm_->CriteresSelectionAvancee();
         TdmSelectionsAvancees selections;
         SelectionAvancee(QStringLiteral("Sélection avancée des mandats"), operateurs_, criteres_, conditions_, selections,
                          QStringLiteral("MANDAT"), cleSelection_);

@@ -162,6 +162,7 @@ class TfrmVisuMandatement : public MergingChildWindow {
     QMenu* MenuMandatement;
 
   private:
+    QList<QAction*> separateurs_;  // the tool bar's gaps between its groups of buttons
     std::unique_ptr<TdmMandatement> dm_;
     QString contexte_;
     int niveauAcces_ = 1;

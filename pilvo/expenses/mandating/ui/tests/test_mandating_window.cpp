@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -350,6 +351,41 @@ TEST_F(FenetreMandatement, TheMandateDetailShowsTheListsRowAndWalksTheList) {
     EXPECT_EQ(d.edLiquidation->text(), derniere);
     d.Naviguer(0);
     EXPECT_EQ(d.edLiquidation->text(), QStringLiteral("2"));
+}
+
+TEST_F(FenetreMandatement, TheMandateDetailsUpAndDownKeysStepToTheNeighbouringLiquidation) {
+    ScopedMessageDialog scoped(messages);
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageListe, true);
+    db::Dataset& liste = fenetre->Module().tqGrilleVisu();
+    ASSERT_EQ(liste.RecordCount(), 3);
+    QStringList numeros;  // the liquidations in the list's order
+    for (liste.First(); !liste.Eof(); liste.Next()) numeros << liste.FieldByName(QStringLiteral("NUMERO_LIQ")).AsString();
+    liste.First();
+    TfrmDetailMandatement d(fenetre->Module(), 1);
+    d.Charger(liste.Fields(0).AsInteger());
+    struct Pas {
+        int touche;
+        int rang;  // the list's row the dialog then shows
+    } pas[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1},
+               {Qt::Key_Up, 0},   {Qt::Key_Up, 0},   {Qt::Key_End, 2},  {Qt::Key_Home, 0}};
+    for (const Pas& p : pas) {
+        SCOPED_TRACE(p.touche);
+        SCOPED_TRACE(p.rang);
+        QKeyEvent e(QEvent::KeyPress, p.touche, Qt::NoModifier);
+        QApplication::sendEvent(&d, &e);
+        EXPECT_EQ(d.edLiquidation->text(), numeros.at(p.rang));
+    }
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FenetreMandatement, TheToolBarSetsItsGroupsOfButtonsApart) {
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    QStringList barre;
+    for (const QAction* a : fenetre->ToolBarActions()) barre << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(barre, (QStringList{"|", "ActionMandatement", "ActionEdition", "ActionReedition", "|", "ActionVisualiser", "|",
+                                  "ActionEditionListe", "|", "ActionExtraire", "|", "ActionActualiser"}));
 }
 
 TEST_F(FenetreMandatement, AnOpeningFilterThatMatchesNothingWarnsAndCloses) {
