@@ -256,7 +256,9 @@ void TdmAssistFinPeriode::Regulariser(const operations::TGroupeOperation& saisi)
             operations_->Modifier(g, regularisation_);
         else
             operations_->Ajouter(g);
-        regularisation_ = g;
+        // What is now stored, read back as a window loads it to change it (its fingerprint too): the
+        // next regularisation of this closing modifies what this one wrote.
+        regularisation_ = operations_->ChargerGroupe(g.Groupe, true);
         regularise_ = true;
     });
 }

@@ -361,6 +361,7 @@ TEST_F(PrevisionEtDAO, ARejectedDAOsSplitKeepsItsEntryWhenTheForecastLineGoes) {
     info.marche = QStringLiteral("O");
     info.lignes = &l;
     info.affectation = &aff;
+    dm().OuvrirDAO(53004);  // as its window opens it
     ASSERT_EQ(dm().Enregistrer(info, dao::DaoRegisseur).issue, IssueSauvegarde::Sauvee);
     const std::int64_t entree = Entier("SELECT NOMENCLATURE_MARCHE_ID FROM DAO_SUR_MARCHE WHERE DAO_ID = 53004");
     const auto liquide = [entree] {

@@ -328,6 +328,7 @@ TEST_F(DetailDAO, TheGridOffersOnlyTheFirstLinesServiceOnceTheDAOHasALine) {
         info.montantLiquidation = l.GetTotal();
         info.reference = QStringLiteral("FACT-12");
         info.lignes = &l;
+        liste->Module().OuvrirDAO(53003);  // as its window opens it
         ASSERT_EQ(liste->Module().Enregistrer(info, DaoDiverse).issue, IssueSauvegarde::Sauvee);
     }
     liste->RefreshData();

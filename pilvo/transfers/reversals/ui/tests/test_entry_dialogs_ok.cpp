@@ -267,7 +267,12 @@ class OkDesSaisies : public ExtourneRecue {
         using namespace qor::pilvo::budget_decisions;
         auto& etat = Condorcet();
         etat.dm->MyConnection().Execute("DELETE FROM FONDS_ROULEMENT");
-        EXPECT_TRUE(TdmFondsRoulement(*etat.dm, etat.Context()).Enregistrer(decisions_test::m("1000"), Currency()));
+        {
+            // Saved as its dialog saves it: read first (no row yet), then written.
+            TdmFondsRoulement premier(*etat.dm, etat.Context());
+            premier.Lire();
+            EXPECT_TRUE(premier.Enregistrer(decisions_test::m("1000"), Currency()));
+        }
         auto f = std::make_unique<TfrmDetailFondsRoulement>(*etat.dm, etat.Context(), false);
         auto* d = f.get();
         Ouvert o;
