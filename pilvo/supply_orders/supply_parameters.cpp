@@ -381,9 +381,10 @@ void Tdmapprovisionnement::ChargerEmpreinteParametre(TParametre p) {
     empreinteParamId_ = id;
 }
 
-void Tdmapprovisionnement::ChargerEmpreinteArticle() {
+void Tdmapprovisionnement::ChargerEmpreinteArticle() { ChargerEmpreinteArticle(GetArticleCourant()); }
+
+void Tdmapprovisionnement::ChargerEmpreinteArticle(std::int64_t id) {
     OublierEmpreinteParametre();
-    const std::int64_t id = GetArticleCourant();
     if (id == -1) return;
     empreinteParam_.Charger(connexion(), {{sql("SELECT * FROM ARTICLES WHERE ARTICLE_ID = :ID"),
                                            {{QStringLiteral("ID"), static_cast<long long>(id)}}}});

@@ -103,6 +103,9 @@ TfrmDetailLigneArticleAppro::TfrmDetailLigneArticleAppro(Tdmapprovisionnement& d
     }
 }
 
+// What was read of a chosen article is the order dialog's module's: it goes with this dialog.
+TfrmDetailLigneArticleAppro::~TfrmDetailLigneArticleAppro() { dm_.OublierEmpreinteParametre(); }
+
 void TfrmDetailLigneArticleAppro::construire() {
     auto* l = new QVBoxLayout(this);
     auto* gbArticle = new QGroupBox(q("Choix de l'article"), this);
@@ -211,12 +214,15 @@ int TfrmDetailLigneArticleAppro::articleChoisi() const {
 void TfrmDetailLigneArticleAppro::afficherArticle() {
     const int i = cbArticle->currentIndex();
     if (i < 0 || i >= static_cast<int>(catalogue_.size())) {
+        dm_.OublierEmpreinteParametre();
         edPrixUnitaire->SetValue(Currency());
         cbTVA->setEditText(q("0.00"));
         edReference->clear();
         edUnite->clear();
     } else {
         const TLigneArticle& a = catalogue_[static_cast<std::size_t>(i)];
+        // "A conserver" updates this article: its save compares what is read of it now.
+        dm_.ChargerEmpreinteArticle(a.articleId);
         edPrixUnitaire->SetValue(a.prixUnitaire);
         cbTVA->setEditText(a.tauxTva.toString(2));
         edReference->setText(a.reference);
@@ -350,11 +356,13 @@ TfrmDetailLigneArticleAppro::Issue TfrmDetailLigneArticleAppro::traiterConserver
         } else {
             TLigneArticle& a = catalogue_[static_cast<std::size_t>(i)];
             dm_.ModifierArticle(a.articleId, a.libelle, edReference->text(), edUnite->text(),
-                                edPrixUnitaire->GetValue(), id, true);
+                                edPrixUnitaire->GetValue(), id, false);
             a.reference = edReference->text();
             a.unite = edUnite->text();
             a.prixUnitaire = edPrixUnitaire->GetValue();
             a.tauxTva = taux();
+            // The next line kept on this article compares what this one stored.
+            dm_.ChargerEmpreinteArticle(a.articleId);
         }
     } catch (const EDBKeyViolation&) {
         avertir(q("Cet article existe déjà (Libellé + Référence). Précisez un autre article ou annulez la saisie."));

@@ -197,6 +197,27 @@ TEST_F(SupplyOrderDialog, TheLineDialogsRateDiscountAndCatalogueArticle) {
     EXPECT_FALSE(state->dm->InTransaction());
 }
 
+// A kept catalogue article takes the line's price and reference; a line at 0.00 % with no such rate
+// row leaves the article's own rate as it was.
+TEST_F(SupplyOrderDialog, AKeptCatalogueArticleAtNoRateKeepsItsOwnRate) {
+    std::vector<TLigneArticle> recues;
+    TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
+                                  kTousDroits);
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier")));
+    d.chkConserver->setChecked(true);
+    d.edReference->setText(QStringLiteral("C97"));
+    d.edPrixUnitaire->setText(QStringLiteral("1.75"));
+    d.cbTVA->setEditText(QStringLiteral("0.00"));
+    d.edQuantite->setText(QStringLiteral("2"));
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(textes(messages), QStringList());
+    ASSERT_EQ(recues.size(), 1u);
+    EXPECT_EQ(recues.front().articleId, 68001);
+    EXPECT_EQ(db::ScalarString(base(), QStringLiteral("SELECT CONCAT(REFERENCE, ' ', PRIX_UNITAIRE, ' ', "
+                                                      "IFNULL(TVA_ID, 'NULL')) FROM ARTICLES WHERE ARTICLE_ID = 68001")),
+              QStringLiteral("C97 1.7500 68001"));
+}
+
 // "Appliquer" hands the line to the order, which shows it and its totals, and clears the line dialog.
 TEST_F(SupplyOrderDialog, AppliquerShowsTheLineInTheOrderAndClearsTheLineDialog) {
     TfrmDetailAppro commande(*dm, TfrmDetailAppro::mdCreation, false);
