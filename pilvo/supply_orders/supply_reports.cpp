@@ -6,6 +6,7 @@
 
 #include "framework/tools.h"
 #include "platform/report/dataset_source.h"
+#include "platform/text/formats.h"
 
 namespace qor::pilvo::supply_orders {
 
@@ -150,9 +151,10 @@ std::unique_ptr<report::Report> CreerEtatArticles(db::Dataset& articles, const T
                         return report::ComputedValue(valeur ? MontantToStr(*valeur) : prix);
                     }
                     default: {
-                        // A rate of zero, or none, prints "0".
+                        // A rate prints with two decimals whatever the year's amounts take; zero, or
+                        // none, prints "0".
                         const auto taux = Currency::parseDecimal(c.text(QStringLiteral("TAUX")));
-                        return report::ComputedValue(taux && !taux->isZero() ? MontantToStr(*taux) : QStringLiteral("0"));
+                        return report::ComputedValue(taux && !taux->isZero() ? formatAmount(*taux, 2) : QStringLiteral("0"));
                     }
                 }
             },

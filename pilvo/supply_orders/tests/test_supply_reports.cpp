@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "framework/globals.h"
 #include "framework/tools.h"
 #include "pilvo/supply_orders/order_documents.h"
 #include "pilvo/supply_orders/supply_reports.h"
@@ -91,6 +92,16 @@ TEST_F(SupplyReports, TheArticleListPrintsTheCatalogue) {
     EXPECT_EQ(ligne(QStringLiteral("Buvard")), QStringLiteral("Buvard B1 2.00 0"));
     EXPECT_EQ(ligne(QStringLiteral("Ramette")), QStringLiteral("Ramette R1 Carton 1 234.50 20.00"));
     EXPECT_LT(texte.indexOf(QStringLiteral("Buvard")), texte.indexOf(QStringLiteral("Ramette")));
+    // In a year kept without decimals the rate still prints with two.
+    const int decimales = DecimalesMonetaires;
+    DecimalesMonetaires = 0;
+    const QString sansDecimales = pdf(*CreerEtatArticles(dm->tqGrilleVisuArticles,
+                                                          TEntetePage::Lire(base(), QStringLiteral("0750001A"))));
+    DecimalesMonetaires = decimales;
+    QString ramette;
+    for (const QString& l : sansDecimales.split(QLatin1Char('\n')))
+        if (l.trimmed().startsWith(QStringLiteral("Ramette"))) ramette = l.simplified();
+    EXPECT_TRUE(ramette.endsWith(QStringLiteral(" 20.00"))) << ramette.toStdString();
 }
 
 namespace {
