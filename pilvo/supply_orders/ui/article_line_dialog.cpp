@@ -3,7 +3,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
@@ -134,9 +133,7 @@ void TfrmDetailLigneArticleAppro::construire() {
     cbTVA->setEditable(true);
     cbTVA->setInsertPolicy(QComboBox::NoInsert);
     cbTVA->lineEdit()->setMaxLength(6);
-    // Digits and one separator, at most two decimals: a third decimal typed is ignored.
-    cbTVA->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(q("^\\d{0,3}([.,]\\d{0,2})?$")), cbTVA));
+    FiltrerSaisieTaux(cbTVA->lineEdit());
     fa->addRow(q("TVA (%)"), cbTVA);
     l->addWidget(gbArticle);
 

@@ -216,6 +216,24 @@ TEST_F(SupplyOrderWindows, ARateTypedInTheArticleDialogNeedsTheRightToCreateIt) 
     EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Ce taux n'existe pas, voulez-vous le créer ?")});
 }
 
+// The rate boxes of the VAT rate dialog and of the article dialog take digits and one separator with
+// two decimals at most: a letter, a second separator or a third decimal typed is refused.
+TEST_F(SupplyOrderWindows, TheRateBoxesTakeOnlyARateAsItIsTyped) {
+    Tdmapprovisionnement dm(*state->dm, state->Context());
+    TfrmDetailTVA tva(dm);
+    TfrmDetailArticle article(dm, fmReadWrite);
+    for (QLineEdit* e : {tva.edTaux, article.cbTaux->lineEdit()}) {
+        ASSERT_NE(e->validator(), nullptr) << e->objectName().toStdString();
+        for (const auto& [tape, pris] : {std::pair{"19.60", true}, std::pair{"5,5", true}, std::pair{"100", true},
+                                         std::pair{"5a", false}, std::pair{"5.5.5", false}, std::pair{"5.555", false}}) {
+            QString texte = QString::fromLatin1(tape);
+            int position = static_cast<int>(texte.size());
+            EXPECT_EQ(e->validator()->validate(texte, position) != QValidator::Invalid, pris)
+                << e->objectName().toStdString() << " " << tape;
+        }
+    }
+}
+
 // A row another user changed since the list was read: the user is asked whether to see its new
 // values (No shows nothing); one deleted meanwhile is told and nothing is shown.
 TEST_F(SupplyOrderWindows, ARowChangedOrDeletedMeanwhileIsAskedOrTold) {
