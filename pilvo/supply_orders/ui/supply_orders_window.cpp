@@ -58,11 +58,13 @@ TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attent
         ActionValider = NewWindowAction(this, propres, q("ActionValider"), q("Valider"),
                                         q("Valider|Valider les approvisionnements en attente"));
         AddUserToolAction(ActionValider);
+        DBGrid_VisuListe->insertAction(ActionActualiser, ActionValider);
         connect(ActionValider, &QAction::triggered, this, guarded([this] { ValiderAttente(); }));
     } else if (!appro_->Session().exerciceCourant) {
-        ActionTransferer = NewWindowAction(this, propres, q("ActionTransferer"), q("Transférer"),
+        ActionTransferer = NewWindowAction(this, propres, q("ActionTransferer"), q("&Transférer"),
                                            q("Transférer|Transférer les approvisionnements anticipés"));
         AddUserToolAction(ActionTransferer);
+        DBGrid_VisuListe->insertAction(ActionActualiser, ActionTransferer);
         connect(ActionTransferer, &QAction::triggered, this, guarded([this] {
                     if (FormMode() != fmReadWrite || !ouvreurTransfert_) return;
                     ouvreurTransfert_(this);
@@ -71,8 +73,8 @@ TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attent
                     dsGrilleVisuDataChange();
                 }));
     }
-    // The transfer of anticipated orders is in the window's menu too; the validation of awaiting ones
-    // only on the tool bar and in the pop-up menu.
+    // Both are on the tool bar and in the grid's pop-up menu; the transfer of anticipated orders is in
+    // the window's menu too.
     if (QMenu* menu = MenuPropre(q("&Approvisionnements")); menu && ActionTransferer) menu->addAction(ActionTransferer);
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
     connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this] {

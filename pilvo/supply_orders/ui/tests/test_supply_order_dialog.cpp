@@ -608,6 +608,7 @@ TEST_F(SupplyOrderDialog, TheAwaitingListValidatesOnceEveryReceivedOrderIsDecide
     w.SetFormMode(fmReadWrite);
     ASSERT_TRUE(w.Attente());
     ASSERT_NE(w.ActionValider, nullptr);
+    EXPECT_TRUE(w.DBGrid_VisuListe->actions().contains(w.ActionValider)) << "in the grid's pop-up menu";
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
     EXPECT_FALSE(w.ActionValider->isEnabled()) << "an order still undecided";
     w.ValiderAttente();
