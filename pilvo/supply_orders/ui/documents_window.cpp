@@ -375,6 +375,8 @@ TResultatValidation TfrmVisuDocAppros::Valider() {
         MessageDlgQOR(q("%1 approvisionnement(s) validé(s), %2 engagement(s) créé(s).").arg(r.validees).arg(r.engagements),
                       mtInformation, {mbOK}, 0);
     Actualiser();
+    // The validated orders' page lists what was just validated.
+    if (liste_) liste_->Actualiser();
     return r;
 }
 

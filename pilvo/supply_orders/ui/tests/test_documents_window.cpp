@@ -391,4 +391,11 @@ TEST_F(DocumentsWindow, TheListPageShowsTheValidatedOrdersOnceOpened) {
     w->pcDocuments->setCurrentIndex(0);
     w->pcDocuments->setCurrentIndex(1);
     EXPECT_EQ(w->findChildren<TfrmVisuApprosListe*>().size(), 1) << "one list, kept";
+    // The edited order validated from the documents page shows in the list page at once.
+    w->pcDocuments->setCurrentIndex(0);
+    w->SelectionnerNoeud(2);
+    messages.QueueAnswer(mrYes);
+    const TResultatValidation r = w->Valider();
+    ASSERT_EQ(r.issue, TResultatValidation::Issue::Validee) << r.message.toStdString();
+    EXPECT_EQ(liste->dsGrilleVisu->rowCount(), 3);
 }
