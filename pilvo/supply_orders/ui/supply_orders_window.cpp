@@ -5,6 +5,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "framework/ui/child_window_host.h"
 #include "pilvo/supply_orders/anticipated_orders.h"
@@ -253,10 +254,14 @@ void TfrmVisuAppros::dsGrilleVisuDataChange() {
     const bool nonEdite = edition.isEmpty() && confirme.isEmpty();
     const bool bloque = anticipe == QLatin1String("T") || (!courant && !attente_ && anticipe == QLatin1String("O"));
     ActionModifier->setEnabled(FormMode() >= fmModifyOnly && !vide && !bloque);
-    ActionSupprimer->setEnabled(ecriture && !vide && (attente_ || (!bloque && nonEdite)));
+    // "Rejeter / Rappeler" stays offered on an empty awaiting list, where it changes nothing.
+    ActionSupprimer->setEnabled(ecriture && (attente_ || (!vide && !bloque && nonEdite)));
     ActionAjouter->setEnabled(ecriture && courant && !attente_);
     ActionVisualiser->setEnabled(!vide);
-    if (ActionValider) ActionValider->setEnabled(PeutValider());
+    if (ActionValider) {
+        ActionValider->setVisible(ecriture);
+        ActionValider->setEnabled(PeutValider());
+    }
     if (ActionTransferer) ActionTransferer->setEnabled(ecriture && appro_->ExisteApprosATransferer());
 }
 
@@ -277,6 +282,8 @@ void TfrmVisuAppros::ValiderAttente() {
     const bool ok = r.issue == TdmApprovisionnementsAnticipes::IssueValidation::Validee;
     MessageDlgQOR(r.message, ok ? mtInformation : mtWarning, mbOKOnly, 0);
     Actualiser();
+    // Once the received orders are reintegrated the main menu no longer offers the awaiting ones.
+    if (ok) RafraichirMenusPrincipaux();
 }
 
 }  // namespace qor::pilvo::supply_orders

@@ -636,6 +636,26 @@ TEST_F(SupplyOrderDialog, TheAwaitingListValidatesOnceEveryReceivedOrderIsDecide
 }
 
 // Two workstations open order 68301; A saves first. B's save, whatever A changed, is refused with
+// An empty awaiting list: "Rejeter / Rappeler" stays offered to a read-write user and changes nothing;
+// Valider is shown only to a read-write user.
+TEST_F(SupplyOrderDialog, TheAwaitingListsActionsFollowTheLevel) {
+    for (const TFormMode niveau : {fmReadWrite, fmReadOnly}) {
+        TfrmVisuAppros::SetModeCreation(true);
+        TfrmVisuAppros w;
+        TfrmVisuAppros::SetModeCreation(false);
+        w.SetFormMode(niveau);
+        w.Actualiser();
+        ASSERT_TRUE(w.Attente());
+        ASSERT_EQ(w.dsGrilleVisu->rowCount(), 0);
+        ASSERT_NE(w.ActionValider, nullptr);
+        EXPECT_EQ(w.ActionSupprimer->isEnabled(), niveau == fmReadWrite) << niveau;
+        EXPECT_EQ(w.ActionValider->isVisible(), niveau == fmReadWrite) << niveau;
+        EXPECT_FALSE(w.ActionValider->isEnabled()) << niveau;
+        w.ActionSupprimer->trigger();
+        EXPECT_TRUE(messages.Messages().empty()) << niveau;
+    }
+}
+
 // nothing written, OK disabled and what B typed kept; opened again, B's dialog saves.
 TEST_F(SupplyOrderDialog, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheDialogIsOpenedAgain) {
     const struct {
