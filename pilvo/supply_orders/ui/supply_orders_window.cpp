@@ -61,13 +61,15 @@ TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attent
         AddUserToolAction(ActionValider);
         DBGrid_VisuListe->insertAction(ActionActualiser, ActionValider);
         connect(ActionValider, &QAction::triggered, this, guarded([this] { ValiderAttente(); }));
-    } else if (!appro_->Session().exerciceCourant) {
+    } else {
+        // Offered in every exercise, enabled only in a previous one (the anticipated orders go to the
+        // next year's base from there).
         ActionTransferer = NewWindowAction(this, propres, q("ActionTransferer"), q("&Transférer"),
                                            q("Transférer|Transférer les approvisionnements anticipés"));
         AddUserToolAction(ActionTransferer);
         DBGrid_VisuListe->insertAction(ActionActualiser, ActionTransferer);
         connect(ActionTransferer, &QAction::triggered, this, guarded([this] {
-                    if (FormMode() != fmReadWrite || !ouvreurTransfert_) return;
+                    if (FormMode() != fmReadWrite || appro_->Session().exerciceCourant || !ouvreurTransfert_) return;
                     ouvreurTransfert_(this);
                     Actualiser();
                     appro_->approsTransferes = appro_->ExisteApprosTransferes();
@@ -262,7 +264,7 @@ void TfrmVisuAppros::dsGrilleVisuDataChange() {
         ActionValider->setVisible(ecriture);
         ActionValider->setEnabled(PeutValider());
     }
-    if (ActionTransferer) ActionTransferer->setEnabled(ecriture && appro_->ExisteApprosATransferer());
+    if (ActionTransferer) ActionTransferer->setEnabled(ecriture && !courant && appro_->ExisteApprosATransferer());
 }
 
 bool TfrmVisuAppros::PeutValider() {

@@ -527,6 +527,13 @@ TEST_F(SupplyOrderDialog, TheEntryListDeletesOnlyWhatItMayAndChecksTheLevelAgain
     TfrmVisuAppros w;
     w.SetFormMode(fmReadWrite);
     EXPECT_FALSE(w.Attente());
+    // The transfer of anticipated orders is offered, on the tool bar and in the pop-up menu, but not
+    // in a current exercise.
+    ASSERT_TRUE(state->Context().exerciceCourant);
+    ASSERT_NE(w.ActionTransferer, nullptr);
+    EXPECT_EQ(w.ActionTransferer->text(), QStringLiteral("&Transférer"));
+    EXPECT_TRUE(w.DBGrid_VisuListe->actions().contains(w.ActionTransferer));
+    EXPECT_FALSE(w.ActionTransferer->isEnabled());
     // The window's own menu stands in the main window's menu bar, titled as the window's.
     ASSERT_FALSE(w.OwnMenus().isEmpty());
     EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("&Approvisionnements"));
