@@ -613,7 +613,8 @@ ResultatSauvegarde Tdmapprovisionnement::SupprimerApprovisionnementAvecReprises(
             if (EstConfirme(id)) throw EDBMAJImpossible(QStringLiteral("L'appro a été édité/validé"));
             SupprimerApprovisionnement(id);
         },
-        [this](const QString& texte) { log(texte, QStringLiteral("Tdmapprovisionnement.SupprimerApprovisionnement")); });
+        // The order list's deletion runs these attempts: its log names the list's action.
+        [this](const QString& texte) { log(texte, QStringLiteral("TfrmVisuAppros.Delete")); });
 }
 
 // ---- reading one order ----

@@ -40,7 +40,13 @@ TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attent
     setObjectName(q("frmVisuAppros"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
-    appro_ = std::make_unique<Tdmapprovisionnement>(*dm, ContexteSession(), attente_);
+    try {
+        appro_ = std::make_unique<Tdmapprovisionnement>(*dm, ContexteSession(), attente_);
+    } catch (const std::exception&) {
+        dm->Log('E', q("Pilvo : Création du module des données des approvisionnements a échoué."),
+                q("TfrmVisuAppros.Create"));
+        throw;
+    }
     SetHelpContext(attente_ ? 3232 : 323);
     for (const char* s : {"Tout", "Un fournisseur", "Un article", "Un service", "Un domaine", "Une activité",
                           "Une ligne budgétaire", "Une opération particulière", "Une série"})
