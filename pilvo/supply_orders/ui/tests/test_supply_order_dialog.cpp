@@ -8,6 +8,7 @@
 
 #include <QMenu>
 #include <QApplication>
+#include <QTest>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -195,6 +196,24 @@ TEST_F(SupplyOrderDialog, TheLineDialogsRateDiscountAndCatalogueArticle) {
     EXPECT_EQ(recues.front().articleId, 68001);
     EXPECT_EQ(recues.front().tauxTva, montant("100"));
     EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// A label typed over a chosen catalogue article that names no article clears the article's price,
+// rate, reference and unit: the line is a free article.
+TEST_F(SupplyOrderDialog, ALabelTypedOverACatalogueArticleClearsItsData) {
+    std::vector<TLigneArticle> recues;
+    TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
+                                  kTousDroits);
+    d.show();
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier")));
+    ASSERT_EQ(d.edReference->text(), QStringLiteral("C96"));
+    d.cbArticle->lineEdit()->selectAll();
+    QTest::keyClicks(d.cbArticle->lineEdit(), QStringLiteral("Stylo"));
+    EXPECT_EQ(d.cbArticle->currentText(), QStringLiteral("Stylo"));
+    EXPECT_EQ(d.edPrixUnitaire->GetValue(), Currency());
+    EXPECT_EQ(d.cbTVA->currentText(), QStringLiteral("0.00"));
+    EXPECT_EQ(d.edReference->text(), QString());
+    EXPECT_EQ(d.edUnite->text(), QString());
 }
 
 // A kept catalogue article takes the line's price and reference; a line at 0.00 % with no such rate
