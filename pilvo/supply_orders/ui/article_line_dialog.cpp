@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "framework/exceptions.h"
 #include "framework/message_dialog.h"
@@ -25,6 +26,26 @@ Currency lireTaux(const QString& texte) {
     return Currency::parseDecimal(QString(texte).trimmed().replace(QLatin1Char(','), QLatin1Char('.')))
         .value_or(Currency());
 }
+
+// A catalogue article as the combo shows it: two articles may share a label, never with one reference.
+QString texteArticle(const TLigneArticle& a) { return a.libelle + q(" (") + a.reference + q(")"); }
+
+// A typed article holds 30 characters, the catalogue's labels; an item's text, label and reference,
+// may be longer, and so may what is typed on the way to it.
+class SaisieArticle : public QValidator {
+  public:
+    explicit SaisieArticle(QComboBox* combo) : QValidator(combo), combo_(combo) {}
+    State validate(QString& texte, int&) const override {
+        if (texte.size() <= kLongueurLibelle) return Acceptable;
+        for (int i = 0; i < combo_->count(); ++i)
+            if (combo_->itemText(i).startsWith(texte, Qt::CaseInsensitive)) return Acceptable;
+        return Invalid;
+    }
+
+  private:
+    static constexpr int kLongueurLibelle = 30;
+    QComboBox* combo_;
+};
 }  // namespace
 
 TDroitsAppro TDroitsAppro::DuUtilisateur(const SessionContext& session) {
@@ -112,7 +133,7 @@ void TfrmDetailLigneArticleAppro::construire() {
     cbArticle = new QComboBox(gbArticle);
     cbArticle->setObjectName(q("cbArticle"));
     BrancherRechercheCombo(cbArticle);
-    cbArticle->lineEdit()->setMaxLength(30);
+    cbArticle->lineEdit()->setValidator(new SaisieArticle(cbArticle));
     chkConserver = new QCheckBox(q("A conserver"), gbArticle);
     auto* ligneArticle = new QHBoxLayout;
     ligneArticle->addWidget(cbArticle, 1);
@@ -186,7 +207,7 @@ void TfrmDetailLigneArticleAppro::remplirArticles() {
     const QString texte = cbArticle->currentText();
     catalogue_ = dm_.RemplirComboArticles();
     cbArticle->clear();
-    for (const TLigneArticle& a : catalogue_) cbArticle->addItem(a.libelle);
+    for (const TLigneArticle& a : catalogue_) cbArticle->addItem(texteArticle(a));
     cbArticle->setCurrentIndex(-1);
     cbArticle->setEditText(texte);
 }
@@ -358,6 +379,10 @@ TfrmDetailLigneArticleAppro::Issue TfrmDetailLigneArticleAppro::traiterConserver
             a.unite = edUnite->text();
             a.prixUnitaire = edPrixUnitaire->GetValue();
             a.tauxTva = taux();
+            {
+                const QSignalBlocker b(cbArticle);
+                cbArticle->setItemText(i, texteArticle(a));
+            }
             // The next line kept on this article compares what this one stored.
             dm_.ChargerEmpreinteArticle(a.articleId);
         }

@@ -164,7 +164,7 @@ TEST_F(SupplyOrderDialog, TheLineDialogsRateDiscountAndCatalogueArticle) {
     std::vector<TLigneArticle> recues;
     TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
                                   kTousDroits);
-    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier")));
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier (C96)")));
     EXPECT_EQ(d.edPrixUnitaire->GetValue(), montant("1.50"));
     EXPECT_EQ(d.cbTVA->currentText(), QStringLiteral("20.00"));
     EXPECT_EQ(d.edReference->text(), QStringLiteral("C96"));
@@ -198,6 +198,25 @@ TEST_F(SupplyOrderDialog, TheLineDialogsRateDiscountAndCatalogueArticle) {
     EXPECT_FALSE(state->dm->InTransaction());
 }
 
+// Two catalogue articles sharing a label are told apart by their reference; a typed article holds
+// 30 characters.
+TEST_F(SupplyOrderDialog, TheArticleComboShowsEachArticleWithItsReference) {
+    base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, TVA_ID, LIBELLE, REFERENCE, UNITE, PRIX_UNITAIRE) VALUES "
+                   "(68002, 68002, 'Cahier', 'C48', 'pièce', 1.00)");
+    TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [](const TLigneArticle&) {}, kTousDroits);
+    d.show();
+    QStringList items;
+    for (int i = 0; i < d.cbArticle->count(); ++i) items << d.cbArticle->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Cahier (C96)"), QStringLiteral("Cahier (C48)")}));
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier (C96)")));
+    EXPECT_EQ(d.edReference->text(), QStringLiteral("C96"));
+    EXPECT_EQ(d.edPrixUnitaire->GetValue(), montant("1.50"));
+    d.cbArticle->lineEdit()->selectAll();
+    QTest::keyClicks(d.cbArticle->lineEdit(), QStringLiteral("Classeur a levier dos de 80 mm"));
+    QTest::keyClicks(d.cbArticle->lineEdit(), QStringLiteral("X"));
+    EXPECT_EQ(d.cbArticle->currentText(), QStringLiteral("Classeur a levier dos de 80 mm"));
+}
+
 // A label typed over a chosen catalogue article that names no article clears the article's price,
 // rate, reference and unit: the line is a free article.
 TEST_F(SupplyOrderDialog, ALabelTypedOverACatalogueArticleClearsItsData) {
@@ -205,7 +224,7 @@ TEST_F(SupplyOrderDialog, ALabelTypedOverACatalogueArticleClearsItsData) {
     TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
                                   kTousDroits);
     d.show();
-    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier")));
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier (C96)")));
     ASSERT_EQ(d.edReference->text(), QStringLiteral("C96"));
     d.cbArticle->lineEdit()->selectAll();
     QTest::keyClicks(d.cbArticle->lineEdit(), QStringLiteral("Stylo"));
@@ -222,7 +241,7 @@ TEST_F(SupplyOrderDialog, AKeptCatalogueArticleAtNoRateKeepsItsOwnRate) {
     std::vector<TLigneArticle> recues;
     TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
                                   kTousDroits);
-    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier")));
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier (C96)")));
     d.chkConserver->setChecked(true);
     d.edReference->setText(QStringLiteral("C97"));
     d.edPrixUnitaire->setText(QStringLiteral("1.75"));
@@ -235,6 +254,7 @@ TEST_F(SupplyOrderDialog, AKeptCatalogueArticleAtNoRateKeepsItsOwnRate) {
     EXPECT_EQ(db::ScalarString(base(), QStringLiteral("SELECT CONCAT(REFERENCE, ' ', PRIX_UNITAIRE, ' ', "
                                                       "IFNULL(TVA_ID, 'NULL')) FROM ARTICLES WHERE ARTICLE_ID = 68001")),
               QStringLiteral("C97 1.7500 68001"));
+    EXPECT_EQ(d.cbArticle->currentText(), QStringLiteral("Cahier (C97)")) << "the combo shows the kept reference";
 }
 
 // "Appliquer" hands the line to the order, which shows it and its totals, and clears the line dialog.
