@@ -547,9 +547,11 @@ TResultatEdition TdmDocAppros::EditerApprosSaisis(const QList<long long>& ids, c
     const QString tag = q("TfrmVisuDocAppros.ActionEditionApprosExecute");
     try {
         TransactionGuard transaction(dm_);
-        // The entered orders concerned, locked until the end: a second edition waits, then finds them edited.
-        db::NamedValues v{{q("E"), session_.etablissementId}};
-        const QString selection = dansLaListe(q("A.APPROVISIONNEMENT_ID"), ids, v);
+        // Every entered order of the establishment, locked until the end: a second edition waits, then
+        // finds them edited. One with incomplete market data stops the edition even when it is not
+        // selected, as it does in the list shown; the selected ones are edited.
+        const db::NamedValues v{{q("E"), session_.etablissementId}};
+        const QSet<long long> choisis(ids.begin(), ids.end());
         QList<long long> saisis;
         bool incomplete = false;
         {
@@ -559,10 +561,11 @@ TResultatEdition TdmDocAppros::EditerApprosSaisis(const QList<long long>& ids, c
                   "(SELECT 1 FROM APPROV_SUR_MARCHE M WHERE M.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID) "
                   "FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID WHERE S.ETABLISSEMENT_ID = :E "
                   "AND A.DATE_EDITION IS NULL AND UPPER(A.ANTICIPE) <> 'T' AND ") +
-                    q(kNonConfirme) + selection + q(" ORDER BY S.CODE, A.APPROVISIONNEMENT_ID FOR UPDATE"),
+                    q(kNonConfirme) + q(" ORDER BY S.CODE, A.APPROVISIONNEMENT_ID FOR UPDATE"),
                 v);
             for (e->First(); !e->Eof(); e->Next()) {
-                saisis << e->Fields(0).AsLargeInt();
+                const long long id = e->Fields(0).AsLargeInt();
+                if (choisis.isEmpty() || choisis.contains(id)) saisis << id;
                 if (e->Fields(1).AsInteger() != 0) incomplete = true;
             }
         }

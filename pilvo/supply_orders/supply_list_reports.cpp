@@ -39,6 +39,10 @@ QString numeroTexte(const QString& codeSerie, const QString& numero) {
 
 bool anticipe(const QString& a) { return a == QLatin1String("O") || a == QLatin1String("T"); }
 
+// Whether an order's number is printed with "ANTICIPE": a validated order sent to the next year ('T')
+// is no longer waiting there, so only 'O' is told in the validated lists.
+bool ditAnticipe(const QString& a, bool validees) { return validees ? a == QLatin1String("O") : anticipe(a); }
+
 QVariant argent(Currency c) { return QVariant::fromValue(c); }
 
 std::unique_ptr<report::Report> nouveau(const QString& document, const QString& apercu, bool paysage) {
@@ -144,9 +148,7 @@ std::unique_ptr<report::Report> etatGeneral(const report::DataSource& s, const T
     for (int i = 0; i < s.rowCount(); ++i) {
         const QString id = texte(s, i, cId);
         QString num = numeroTexte(texte(s, i, cSerie), texte(s, i, cNum));
-        // A validated order sent to the next year ('T') is no longer waiting there: only 'O' is told.
-        const QString kind = texte(s, i, cAnt).toUpper();
-        if (validees ? kind == QLatin1String("O") : anticipe(kind)) num += QStringLiteral("\nANTICIPE");
+        if (ditAnticipe(texte(s, i, cAnt).toUpper(), validees)) num += QStringLiteral("\nANTICIPE");
         const QString serv = texte(s, i, cServ), dom = texte(s, i, cDom), act = texte(s, i, cAct),
                       four = texte(s, i, cFour), tot = MontantToStr(montant(s, i, cTotal));
         QString pServ, pDom, pAct, pFour, pTot, pNum;
@@ -234,7 +236,7 @@ std::unique_ptr<report::Report> etatArticles(const report::DataSource& s, const 
         ordre = id;
         std::vector<QVariant> l{id, premiere ? QStringLiteral("O") : QStringLiteral("N")};
         QString num = numeroTexte(texte(s, i, cSerie), texte(s, i, cNum));
-        if (anticipe(texte(s, i, cAnt).toUpper())) num += QStringLiteral("\nANTICIPE");
+        if (ditAnticipe(texte(s, i, cAnt).toUpper(), validees)) num += QStringLiteral("\nANTICIPE");
         const QString four = texte(s, i, cFour) + QLatin1Char('\n') + texte(s, i, cOp);
         const QString dest = texte(s, i, cDest) + QLatin1Char('\n') + texte(s, i, cPoint);
         l.push_back(premiere ? num : QString());

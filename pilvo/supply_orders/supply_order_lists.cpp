@@ -9,13 +9,15 @@ namespace {
 
 QString sql(const char* t) { return QString::fromUtf8(t); }
 
-// The budget-line columns a selection kind filters on, in normal and received mode.
-QString colonneFiltre(int selection, bool recu) {
+// The budget-line columns a selection kind filters on, in normal and received mode, for the order's
+// budget line `ai`, its IMPUTATIONS row `i` and its SERVICES row `s`.
+QString colonneFiltre(int selection, bool recu, const QString& ai = sql("AI"), const QString& i = sql("I"),
+                      const QString& s = sql("S")) {
     switch (selection) {
-        case 3: return recu ? sql("AI.SERVICE") : sql("S.SERVICE_REFERENCE_ID");
-        case 4: return recu ? sql("AI.DOMAINE") : sql("I.DOMAINE_ID");
-        case 5: return recu ? sql("AI.ACTIVITE") : sql("I.ACTIVITE_ID");
-        case 6: return sql("AI.IMPUTATION_ID");
+        case 3: return recu ? ai + sql(".SERVICE") : s + sql(".SERVICE_REFERENCE_ID");
+        case 4: return recu ? ai + sql(".DOMAINE") : i + sql(".DOMAINE_ID");
+        case 5: return recu ? ai + sql(".ACTIVITE") : i + sql(".ACTIVITE_ID");
+        case 6: return ai + sql(".IMPUTATION_ID");
         default: return {};
     }
 }
@@ -328,11 +330,22 @@ void Tdmapprovisionnement::PreparerEditionListe(int selection, const QString& va
                                                    "XS.SERVICE_REFERENCE_ID WHERE X.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID)");
     QString s;
     if (forme == 0) {
+        // Under a budget-line kind the print shows the selected budget lines of each order, and in
+        // normal mode the order's total of those lines, as the list's amount does.
+        const bool filtreLigne = selection >= 3 && selection <= 6;
+        QString total = QStringLiteral("(SELECT SUM(T.MONTANT) FROM ") + tImputations_ +
+                        QStringLiteral(" T WHERE T.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID)");
+        if (filtreLigne && !recu_)
+            total = QStringLiteral("(SELECT SUM(T.MONTANT) FROM ") + tImputations_ +
+                    QStringLiteral(" T LEFT JOIN IMPUTATIONS TI ON TI.IMPUTATION_ID = T.IMPUTATION_ID "
+                                   "LEFT JOIN SERVICES TS ON TS.SERVICE_ID = TI.SERVICE_ID "
+                                   "WHERE T.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID AND ") +
+                    colonneFiltre(selection, false, sql("T"), sql("TI"), sql("TS")) + QStringLiteral(" = :VALEUR)");
         const QString codes = recu_ ? QStringLiteral("AI.SERVICE, AI.DOMAINE, AI.ACTIVITE, A.VALIDE, ")
                                     : QStringLiteral("SR.CODE AS SERVICE, D.CODE AS DOMAINE, AC.CODE AS ACTIVITE, ");
         s = QStringLiteral("SELECT A.APPROVISIONNEMENT_ID, UPPER(A.ANTICIPE) AS ANTICIPE, ") + codes +
-            QStringLiteral("F.RAISON_SOCIALE, A.NUMERO, SE.CODE AS CODESERIE, AI.MONTANT, (SELECT SUM(T.MONTANT) FROM ") +
-            tImputations_ + QStringLiteral(" T WHERE T.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID) AS MONTANT_SEL") + base +
+            QStringLiteral("F.RAISON_SOCIALE, A.NUMERO, SE.CODE AS CODESERIE, AI.MONTANT, ") + total +
+            QStringLiteral(" AS MONTANT_SEL") + base +
             QStringLiteral(" JOIN ") + tImputations_ +
             QStringLiteral(" AI ON AI.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID "
                            "LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = AI.IMPUTATION_ID "
@@ -340,7 +353,9 @@ void Tdmapprovisionnement::PreparerEditionListe(int selection, const QString& va
                            "LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
                            "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID "
                            "LEFT JOIN ACTIVITES AC ON AC.ACTIVITE_ID = I.ACTIVITE_ID") +
-            conditions;
+            conditions +
+            (filtreLigne ? QStringLiteral(" AND ") + colonneFiltre(selection, recu_) + QStringLiteral(" = :VALEUR ")
+                         : QString());
         const char* const ordres[] = {" ORDER BY 1, SERVICE, DOMAINE, ACTIVITE", " ORDER BY SERVICE, 1, DOMAINE, ACTIVITE",
                                       " ORDER BY F.RAISON_SOCIALE, 1, SERVICE, DOMAINE, ACTIVITE",
                                       " ORDER BY CODESERIE, 1, SERVICE, DOMAINE, ACTIVITE"};

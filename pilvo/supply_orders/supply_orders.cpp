@@ -613,7 +613,8 @@ ResultatSauvegarde Tdmapprovisionnement::SupprimerApprovisionnementAvecReprises(
             if (EstConfirme(id)) throw EDBMAJImpossible(QStringLiteral("L'appro a été édité/validé"));
             SupprimerApprovisionnement(id);
         },
-        [this](const QString& texte) { log(texte, QStringLiteral("Tdmapprovisionnement.SupprimerApprovisionnement")); });
+        // The order list's deletion runs these attempts: its log names the list's action.
+        [this](const QString& texte) { log(texte, QStringLiteral("TfrmVisuAppros.Delete")); });
 }
 
 // ---- reading one order ----
@@ -700,7 +701,7 @@ namespace {
 const char* const kColonnesEntete =
     "A.REFERENCE, UPPER(A.CONFIRME) AS CONFIRME, A.BON, A.ESTIME, A.EMPORTE, UPPER(A.PAYE) AS PAYE, A.FOURNISSEUR_ID, "
     "A.SERIE_ID, A.DESTINATAIRE_ID, A.CODESERVICE_ID, A.POINT_LIVRAISON_ID, A.OPERATION_ID, A.MESSAGE_ID, A.ANTICIPE, "
-    "A.MODELE, A.MARCHE";
+    "A.MODELE, A.MARCHE, A.NUMERO, A.DATE_EDITION, S.CODE AS CODESERIE";
 }
 
 void Tdmapprovisionnement::InitInfosModele(std::int64_t id) {

@@ -265,11 +265,13 @@ class Tdmapprovisionnement : public TCDataModule {
     // 0 unchanged, 1 changed, 2 gone. The row stays in tqInfos.
     int InfosParametreCourantInchange(TParametre p);
     // What a detail dialog loaded of the current row of its page (a series with its allowed
-    // services), or of the catalogue's current article: its modification compares it under lock and
+    // services), or of the catalogue's current article (of the article chosen in an article line when
+    // an id is given): its modification compares it under lock and
     // refuses (EEnregistrementModifie) what another workstation changed meanwhile. Forgotten when the
     // dialog closes; other writes compare nothing.
     void ChargerEmpreinteParametre(TParametre p);
     void ChargerEmpreinteArticle();
+    void ChargerEmpreinteArticle(std::int64_t id);
     void OublierEmpreinteParametre();
     bool SerieAvecEngagement(std::int64_t serieId);
     // The establishment's expense services with budget lines (code, "code - label"), by reference id,

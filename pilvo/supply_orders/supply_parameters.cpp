@@ -381,9 +381,10 @@ void Tdmapprovisionnement::ChargerEmpreinteParametre(TParametre p) {
     empreinteParamId_ = id;
 }
 
-void Tdmapprovisionnement::ChargerEmpreinteArticle() {
+void Tdmapprovisionnement::ChargerEmpreinteArticle() { ChargerEmpreinteArticle(GetArticleCourant()); }
+
+void Tdmapprovisionnement::ChargerEmpreinteArticle(std::int64_t id) {
     OublierEmpreinteParametre();
-    const std::int64_t id = GetArticleCourant();
     if (id == -1) return;
     empreinteParam_.Charger(connexion(), {{sql("SELECT * FROM ARTICLES WHERE ARTICLE_ID = :ID"),
                                            {{QStringLiteral("ID"), static_cast<long long>(id)}}}});
@@ -564,7 +565,7 @@ std::unique_ptr<db::Query> Tdmapprovisionnement::LireEditionParametres() {
             "UNION ALL SELECT 3, NOM, '', NOM, COALESCE(GRADE, ''), '', '', '' FROM SIGNATAIRES "
             "UNION ALL SELECT 4, LIBELLE, '', LIBELLE, '', '', '', '' FROM DESTINATAIRES "
             "UNION ALL SELECT 5, LPAD(FORMAT(TAUX, 2, 'en_US'), 10, '0') COLLATE utf8mb4_unicode_ci, '', CAST(TAUX AS CHAR) COLLATE utf8mb4_unicode_ci, '', '', '', '' FROM TVA "
-            "UNION ALL SELECT 6, CODE, CODE, LIBELLE, COALESCE(COMMENTAIRE, ''), CAST(MONTANT AS CHAR) COLLATE utf8mb4_unicode_ci, '', '' "
+            "UNION ALL SELECT 6, CODE, CODE, LIBELLE, CAST(MONTANT AS CHAR) COLLATE utf8mb4_unicode_ci, COALESCE(COMMENTAIRE, '') COLLATE utf8mb4_unicode_ci, '', '' "
             "FROM OPERATIONS_PARTICULIERES WHERE ETABLISSEMENT_ID = :E "
             "UNION ALL SELECT 7, S.CODE, S.CODE, S.LIBELLE, CONCAT_WS('\n', S1.NOM, S2.NOM), CAST(S.NB_EXEMPLAIRES AS CHAR), "
             "UPPER(S.ENGAGEMENT), UPPER(S.DATE_LIVRAISON) FROM SERIES S LEFT JOIN SIGNATAIRES S1 ON S1.SIGNATAIRE_ID = "

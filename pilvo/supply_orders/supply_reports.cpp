@@ -6,6 +6,7 @@
 
 #include "framework/tools.h"
 #include "platform/report/dataset_source.h"
+#include "platform/text/formats.h"
 
 namespace qor::pilvo::supply_orders {
 
@@ -33,7 +34,7 @@ const std::vector<Section>& sections() {
         {"Signataires", {"", "Nom", "Grade", "", "", ""}},
         {"Destinataires", {"", "", "", "", "", ""}},
         {"Taux de TVA", {"", "", "", "", "", ""}},
-        {"Opérations particulières", {"Code", "Libellé", "Commentaire", "Montant", "", ""}},
+        {"Opérations particulières", {"Code", "Libellé", "Montant", "Commentaire", "", ""}},
         {"Séries", {"Code", "Libellé", "Signataires", "Nb. ex.", "Avec eng.", "Date liv."}},
         {"Codes Services", {"Code", "Libellé", "", "", "", ""}},
     };
@@ -105,7 +106,8 @@ std::unique_ptr<report::Report> CreerEtatParametres(db::Dataset& lignes, const T
                 const int s = section(c);
                 QString v = c.text(champ);
                 if (s == 5 && k == 1) v = TexteTauxPourcent(v);
-                if (s == 6 && k == 3) v = MontantToStr(Currency::parseDecimal(v).value_or(Currency()));
+                // A special operation's amount and comment have items of their own, below.
+                if (s == 6 && (k == 2 || k == 3)) v.clear();
                 if (s == 7 && (k == 4 || k == 5)) v = v == QLatin1String("O") ? QStringLiteral("[X]") : QStringLiteral("[ ]");
                 return report::ComputedValue(v);
             },
@@ -115,6 +117,24 @@ std::unique_ptr<report::Report> CreerEtatParametres(db::Dataset& lignes, const T
         if (k == 3) item.setAlignment(Qt::AlignRight | Qt::AlignTop);
         x += largeur;
     }
+    // A special operation's amount, right-aligned in the third slot, and its comment over the last
+    // three, which the section leaves free.
+    const double xMontant = kSlots[0] + kSlots[1], xCommentaire = xMontant + kSlots[2];
+    auto& montant = ligne.addComputed(
+        [](const report::RenderContext& c) {
+            return report::ComputedValue(section(c) == 6 ? MontantToStr(Currency::parseDecimal(c.text(QStringLiteral("C3")))
+                                                                            .value_or(Currency()))
+                                                         : QString());
+        },
+        QRectF(xMontant + 1, 0.5, kSlots[2] - 2, 4.5));
+    montant.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    auto& commentaire = ligne.addComputed(
+        [](const report::RenderContext& c) {
+            return report::ComputedValue(section(c) == 6 ? c.text(QStringLiteral("C4")) : QString());
+        },
+        QRectF(xCommentaire + 1, 0.5, kSlots[3] + kSlots[4] + kSlots[5] - 2, 4.5));
+    commentaire.setWordWrap(true);
+    commentaire.setStretch(true);
     ligne.setHeight(5.5);
     return r;
 }
@@ -150,9 +170,10 @@ std::unique_ptr<report::Report> CreerEtatArticles(db::Dataset& articles, const T
                         return report::ComputedValue(valeur ? MontantToStr(*valeur) : prix);
                     }
                     default: {
-                        // A rate of zero, or none, prints "0".
+                        // A rate prints with two decimals whatever the year's amounts take; zero, or
+                        // none, prints "0".
                         const auto taux = Currency::parseDecimal(c.text(QStringLiteral("TAUX")));
-                        return report::ComputedValue(taux && !taux->isZero() ? MontantToStr(*taux) : QStringLiteral("0"));
+                        return report::ComputedValue(taux && !taux->isZero() ? formatAmount(*taux, 2) : QStringLiteral("0"));
                     }
                 }
             },

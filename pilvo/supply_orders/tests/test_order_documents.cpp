@@ -207,6 +207,25 @@ TEST_F(OrderDocuments, APrintedEditionNumbersGroupsAndMarksTheOrdersOnce) {
     EXPECT_EQ(encore.issue, TResultatEdition::Issue::Vide);
 }
 
+// An entered anticipated market order without its split stops the edition of a selection that leaves
+// it out, as it would the whole list's: nothing numbered, grouped or marked.
+TEST_F(OrderDocuments, AnIncompleteAnticipatedOrderOutsideTheSelectionStopsTheEdition) {
+    OrdresSaisis();
+    base().Execute("DELETE FROM APPROV_SUR_MARCHE WHERE APPROVISIONNEMENT_ID = 68604");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET MARCHE = 'O' WHERE APPROVISIONNEMENT_ID = 68604");
+    ASSERT_EQ(texte(QStringLiteral("SELECT ANTICIPE FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68604")),
+              QStringLiteral("O"));
+    const QString avant = regroupements();
+    const TResultatEdition r = docs->EditerApprosSaisis({68602}, [](db::Dataset&, const std::map<long long, QString>&) {
+        ADD_FAILURE() << "nothing to print";
+        return true;
+    });
+    EXPECT_EQ(r.issue, TResultatEdition::Issue::Incomplete);
+    EXPECT_EQ(r.message, TdmDocAppros::TexteIncomplet());
+    EXPECT_EQ(regroupements(), avant);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
 TEST_F(OrderDocuments, AnEditionOfASelectionLeavesTheOtherOrdersEntered) {
     OrdresSaisis();
     const TResultatEdition r =

@@ -123,6 +123,18 @@ TEST_F(SupplyListReports, ArticlesTotalEachOrderAndTheWholeListAsTheBase) {
         EXPECT_TRUE(imprimer(1, liste).contains(QStringLiteral("C.emportée")));
 }
 
+// In the validated lists an order sent to the next year ('T') is no longer told anticipated, in the
+// general and the articles prints alike.
+TEST_F(SupplyListReports, ValidatedListsTellOnlyAnOrderStillAnticipated) {
+    for (const char* kind : {"O", "T"})
+        for (const int etat : {0, 1}) {
+            base().Execute(QStringLiteral("UPDATE APPROVISIONNEMENTS SET ANTICIPE = '%1' WHERE APPROVISIONNEMENT_ID = 68102")
+                               .arg(QLatin1String(kind)));
+            const QString t = imprimer(etat, TListeAppros::Validees);
+            EXPECT_EQ(occurrences(t, QStringLiteral("ANTICIPE")), kind[0] == 'O' ? 1 : 0) << kind << etat << t.toStdString();
+        }
+}
+
 TEST_F(SupplyListReports, MarketsBlankTheRepeatedOrderAndFootTheAnticipatedStar) {
     const QString t = imprimer(2);
     EXPECT_TRUE(t.contains(QStringLiteral("Affectation des approvisionnements en attente à la nomenclature des marchés")))

@@ -116,6 +116,37 @@ TEST_F(SupplyOrderLists, TheListShowsTheOrdersTheUserMayWorkOn) {
     EXPECT_EQ(dm->GetApproCourant(), dm->tqGrilleVisuAppros.FieldByName(QStringLiteral("APPROVISIONNEMENT_ID")).AsLargeInt());
 }
 
+
+// The general print under a budget-line kind shows each order's selected budget lines only, with the
+// order's total of those lines; without one, every line and the order's whole total.
+TEST_F(SupplyOrderLists, TheGeneralPrintOfABudgetLineSelectionShowsItsLinesAndTheirTotal) {
+    Appro(base(), 68501, 68001, "N", "1");  // AP 10 + VS 5
+    ImputationAppro(base(), 68501, 68501, 68001, "10");
+    ImputationAppro(base(), 68502, 68501, 68002, "5");
+    struct Cas {
+        const char* nom;
+        int selection;
+        const char* valeur;
+        QStringList attendu;  // "service:line amount:order total"
+    };
+    const Cas cas[] = {
+        {"all", 0, "-1", {"AP:10.00:15.00", "VS:5.00:15.00"}},
+        {"service AP", 3, "68001", {"AP:10.00:10.00"}},
+        {"budget line VS", 6, "68002", {"VS:5.00:5.00"}},
+    };
+    for (const Cas& c : cas) {
+        dm->PreparerEditionListe(c.selection, QString::fromLatin1(c.valeur), 0, 0);
+        db::Query& q = dm->tqListeApprovisionnements;
+        q.Open();
+        QStringList l;
+        for (q.First(); !q.Eof(); q.Next())
+            l << q.FieldByName(QStringLiteral("SERVICE")).AsString() + QLatin1Char(':') +
+                     q.FieldByName(QStringLiteral("MONTANT")).AsCurrency().toString(2) + QLatin1Char(':') +
+                     q.FieldByName(QStringLiteral("MONTANT_SEL")).AsCurrency().toString(2);
+        q.Close();
+        EXPECT_EQ(l, c.attendu) << c.nom;
+    }
+}
 // The selection values: kind 0 none; the others the distinct values of the listed orders.
 TEST_F(SupplyOrderLists, SelectionValuesComeFromTheOrdersNotValidated) {
     Appro(base(), 68601, 68001, "N", "1");

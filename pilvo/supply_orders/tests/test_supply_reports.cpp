@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "framework/globals.h"
 #include "framework/tools.h"
 #include "pilvo/supply_orders/order_documents.h"
 #include "pilvo/supply_orders/supply_reports.h"
@@ -43,8 +44,8 @@ class SupplyReports : public ::testing::Test {
         base().Execute("INSERT INTO TVA (TVA_ID, TAUX) VALUES (68001, 5.5), (68002, 20)");
         base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, TVA_ID, LIBELLE, REFERENCE, UNITE, PRIX_UNITAIRE) VALUES "
                        "(68001, 68002, 'Ramette', 'R1', 'Carton', 1234.5), (68002, NULL, 'Buvard', 'B1', NULL, 2)");
-        base().Execute("INSERT INTO OPERATIONS_PARTICULIERES (OPERATION_ID, CODE, LIBELLE, MONTANT, ETABLISSEMENT_ID) VALUES "
-                       "(68001, 'VOY', 'Voyage à Berlin', 12000, '0750001A')");
+        base().Execute("INSERT INTO OPERATIONS_PARTICULIERES (OPERATION_ID, CODE, LIBELLE, MONTANT, COMMENTAIRE, "
+                       "ETABLISSEMENT_ID) VALUES (68001, 'VOY', 'Voyage à Berlin', 12000, 'Classes de seconde', '0750001A')");
         base().Execute("UPDATE SERIES SET SIGNATAIRE2_ID = 68002 WHERE SERIE_ID = 68001");
         state = std::make_unique<ProgramState>();
         dm = std::make_unique<Tdmapprovisionnement>(*state->dm, state->Context());
@@ -69,6 +70,14 @@ TEST_F(SupplyReports, TheParameterListPrintsEachTableThatHasRows) {
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Sans engagement +DURAND +1 \\[ *\\] +\\[ *\\]"))))
         << "a series without commitment nor delivery date: two empty boxes";
     EXPECT_FALSE(texte.contains(QStringLiteral("Codes Services")));
+    // A special operation: code, label, amount, then comment, as its headings.
+    const auto colonnes = [&](const char* a, const char* b, const char* c, const char* d) {
+        return texte.contains(QRegularExpression(QString::fromUtf8(a) + QStringLiteral(" +") + QString::fromUtf8(b) +
+                                                 QStringLiteral(" +") + QString::fromUtf8(c) + QStringLiteral(" +") +
+                                                 QString::fromUtf8(d)));
+    };
+    EXPECT_TRUE(colonnes("Code", "Libellé", "Montant", "Commentaire")) << texte.toStdString();
+    EXPECT_TRUE(colonnes("VOY", "Voyage à Berlin", "12 000.00", "Classes de seconde")) << texte.toStdString();
     EXPECT_LT(texte.indexOf(QStringLiteral("Points de livraison")), texte.indexOf(QStringLiteral("Taux de TVA")));
     EXPECT_LT(texte.indexOf(QStringLiteral("Taux de TVA")), texte.indexOf(QStringLiteral("Séries")));
 }
@@ -91,6 +100,16 @@ TEST_F(SupplyReports, TheArticleListPrintsTheCatalogue) {
     EXPECT_EQ(ligne(QStringLiteral("Buvard")), QStringLiteral("Buvard B1 2.00 0"));
     EXPECT_EQ(ligne(QStringLiteral("Ramette")), QStringLiteral("Ramette R1 Carton 1 234.50 20.00"));
     EXPECT_LT(texte.indexOf(QStringLiteral("Buvard")), texte.indexOf(QStringLiteral("Ramette")));
+    // In a year kept without decimals the rate still prints with two.
+    const int decimales = DecimalesMonetaires;
+    DecimalesMonetaires = 0;
+    const QString sansDecimales = pdf(*CreerEtatArticles(dm->tqGrilleVisuArticles,
+                                                          TEntetePage::Lire(base(), QStringLiteral("0750001A"))));
+    DecimalesMonetaires = decimales;
+    QString ramette;
+    for (const QString& l : sansDecimales.split(QLatin1Char('\n')))
+        if (l.trimmed().startsWith(QStringLiteral("Ramette"))) ramette = l.simplified();
+    EXPECT_TRUE(ramette.endsWith(QStringLiteral(" 20.00"))) << ramette.toStdString();
 }
 
 namespace {

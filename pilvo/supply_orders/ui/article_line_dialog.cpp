@@ -3,8 +3,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "framework/exceptions.h"
 #include "framework/message_dialog.h"
@@ -26,6 +26,26 @@ Currency lireTaux(const QString& texte) {
     return Currency::parseDecimal(QString(texte).trimmed().replace(QLatin1Char(','), QLatin1Char('.')))
         .value_or(Currency());
 }
+
+// A catalogue article as the combo shows it: two articles may share a label, never with one reference.
+QString texteArticle(const TLigneArticle& a) { return a.libelle + q(" (") + a.reference + q(")"); }
+
+// A typed article holds 30 characters, the catalogue's labels; an item's text, label and reference,
+// may be longer, and so may what is typed on the way to it.
+class SaisieArticle : public QValidator {
+  public:
+    explicit SaisieArticle(QComboBox* combo) : QValidator(combo), combo_(combo) {}
+    State validate(QString& texte, int&) const override {
+        if (texte.size() <= kLongueurLibelle) return Acceptable;
+        for (int i = 0; i < combo_->count(); ++i)
+            if (combo_->itemText(i).startsWith(texte, Qt::CaseInsensitive)) return Acceptable;
+        return Invalid;
+    }
+
+  private:
+    static constexpr int kLongueurLibelle = 30;
+    QComboBox* combo_;
+};
 }  // namespace
 
 TDroitsAppro TDroitsAppro::DuUtilisateur(const SessionContext& session) {
@@ -103,6 +123,9 @@ TfrmDetailLigneArticleAppro::TfrmDetailLigneArticleAppro(Tdmapprovisionnement& d
     }
 }
 
+// What was read of a chosen article is the order dialog's module's: it goes with this dialog.
+TfrmDetailLigneArticleAppro::~TfrmDetailLigneArticleAppro() { dm_.OublierEmpreinteParametre(); }
+
 void TfrmDetailLigneArticleAppro::construire() {
     auto* l = new QVBoxLayout(this);
     auto* gbArticle = new QGroupBox(q("Choix de l'article"), this);
@@ -110,7 +133,7 @@ void TfrmDetailLigneArticleAppro::construire() {
     cbArticle = new QComboBox(gbArticle);
     cbArticle->setObjectName(q("cbArticle"));
     BrancherRechercheCombo(cbArticle);
-    cbArticle->lineEdit()->setMaxLength(30);
+    cbArticle->lineEdit()->setValidator(new SaisieArticle(cbArticle));
     chkConserver = new QCheckBox(q("A conserver"), gbArticle);
     auto* ligneArticle = new QHBoxLayout;
     ligneArticle->addWidget(cbArticle, 1);
@@ -131,9 +154,7 @@ void TfrmDetailLigneArticleAppro::construire() {
     cbTVA->setEditable(true);
     cbTVA->setInsertPolicy(QComboBox::NoInsert);
     cbTVA->lineEdit()->setMaxLength(6);
-    // Digits and one separator, at most two decimals: a third decimal typed is ignored.
-    cbTVA->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(q("^\\d{0,3}([.,]\\d{0,2})?$")), cbTVA));
+    FiltrerSaisieTaux(cbTVA->lineEdit());
     fa->addRow(q("TVA (%)"), cbTVA);
     l->addWidget(gbArticle);
 
@@ -186,7 +207,7 @@ void TfrmDetailLigneArticleAppro::remplirArticles() {
     const QString texte = cbArticle->currentText();
     catalogue_ = dm_.RemplirComboArticles();
     cbArticle->clear();
-    for (const TLigneArticle& a : catalogue_) cbArticle->addItem(a.libelle);
+    for (const TLigneArticle& a : catalogue_) cbArticle->addItem(texteArticle(a));
     cbArticle->setCurrentIndex(-1);
     cbArticle->setEditText(texte);
 }
@@ -211,12 +232,15 @@ int TfrmDetailLigneArticleAppro::articleChoisi() const {
 void TfrmDetailLigneArticleAppro::afficherArticle() {
     const int i = cbArticle->currentIndex();
     if (i < 0 || i >= static_cast<int>(catalogue_.size())) {
+        dm_.OublierEmpreinteParametre();
         edPrixUnitaire->SetValue(Currency());
         cbTVA->setEditText(q("0.00"));
         edReference->clear();
         edUnite->clear();
     } else {
         const TLigneArticle& a = catalogue_[static_cast<std::size_t>(i)];
+        // "A conserver" updates this article: its save compares what is read of it now.
+        dm_.ChargerEmpreinteArticle(a.articleId);
         edPrixUnitaire->SetValue(a.prixUnitaire);
         cbTVA->setEditText(a.tauxTva.toString(2));
         edReference->setText(a.reference);
@@ -350,11 +374,17 @@ TfrmDetailLigneArticleAppro::Issue TfrmDetailLigneArticleAppro::traiterConserver
         } else {
             TLigneArticle& a = catalogue_[static_cast<std::size_t>(i)];
             dm_.ModifierArticle(a.articleId, a.libelle, edReference->text(), edUnite->text(),
-                                edPrixUnitaire->GetValue(), id, true);
+                                edPrixUnitaire->GetValue(), id, false);
             a.reference = edReference->text();
             a.unite = edUnite->text();
             a.prixUnitaire = edPrixUnitaire->GetValue();
             a.tauxTva = taux();
+            {
+                const QSignalBlocker b(cbArticle);
+                cbArticle->setItemText(i, texteArticle(a));
+            }
+            // The next line kept on this article compares what this one stored.
+            dm_.ChargerEmpreinteArticle(a.articleId);
         }
     } catch (const EDBKeyViolation&) {
         avertir(q("Cet article existe déjà (Libellé + Référence). Précisez un autre article ou annulez la saisie."));

@@ -40,6 +40,7 @@ class TfrmDetailLigneArticleAppro : public TfrmModeleDetail {
 
     TfrmDetailLigneArticleAppro(Tdmapprovisionnement& dm, int mode, TLigneArticle* ligne, bool anticipe,
                                 TAjoutLigne ajouter, const TDroitsAppro& droits, QWidget* owner = nullptr);
+    ~TfrmDetailLigneArticleAppro() override;
 
     // OK: the checks, then the line; true when the line was confirmed (the dialog then closes).
     bool Valider();

@@ -66,12 +66,15 @@ TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session,
     auto* pageListe = new QWidget(pcDocuments);
     pcDocuments->addTab(pageListe, q("Liste des approvisionnements"));
     connect(pcDocuments, &QTabWidget::currentChanged, this, guarded([this, pageListe](int index) {
-                if (liste_ || pcDocuments->widget(index) != pageListe) return;
-                const TFormMode niveauSaisie =
-                    session_.user ? session_.user->GetNiveauAcces(q("ActionApproSaisie")) : fmNone;
-                liste_ = TfrmVisuApprosListe::ShowCreate(pageListe, q("Approvisionnements - ") + session_.etablissementId,
-                                                         niveauSaisie);
+                if (!liste_ && pcDocuments->widget(index) == pageListe) {
+                    const TFormMode niveauSaisie =
+                        session_.user ? session_.user->GetNiveauAcces(q("ActionApproSaisie")) : fmNone;
+                    liste_ = TfrmVisuApprosListe::ShowCreate(
+                        pageListe, q("Approvisionnements - ") + session_.etablissementId, niveauSaisie);
+                }
+                changerPage();
             }));
+    SetHelpContext(326);
     auto* h = new QHBoxLayout(page);
     tvDocuments = new QTreeWidget(page);
     tvDocuments->setHeaderHidden(true);
@@ -356,6 +359,26 @@ bool TfrmVisuDocAppros::reediter(bool duplicata) {
     return imprimer(*etat);
 }
 
+bool TfrmVisuDocAppros::pageListe() const {
+    return liste_ && pcDocuments->currentWidget() == liste_->parentWidget();
+}
+
+QList<QAction*> TfrmVisuDocAppros::ToolBarActions() const { return pageListe() ? liste_->ToolBarActions() : actions_; }
+
+QList<QMenu*> TfrmVisuDocAppros::OwnMenus() const {
+    return pageListe() ? liste_->OwnMenus() : MergingChildWindow::OwnMenus();
+}
+
+void TfrmVisuDocAppros::changerPage() {
+    SetHelpContext(pageListe() ? 329 : 326);
+    if (ChildWindowHost* host = CurrentChildWindowHost(); host && Merged()) {
+        UnmergeToolBar();
+        UnmergeMenus();
+        MergeToolBar(host->MainToolBar());
+        MergeMenus(host->MainMenuBar(), host->MenuMergePoint());
+    }
+}
+
 TResultatValidation TfrmVisuDocAppros::Valider() {
     if (niveau_ != fmReadWrite || noeud() != 2) return {};
     // The validation takes every edited order, selected or not, and some get no commitment: the user
@@ -375,6 +398,8 @@ TResultatValidation TfrmVisuDocAppros::Valider() {
         MessageDlgQOR(q("%1 approvisionnement(s) validé(s), %2 engagement(s) créé(s).").arg(r.validees).arg(r.engagements),
                       mtInformation, {mbOK}, 0);
     Actualiser();
+    // The validated orders' page lists what was just validated.
+    if (liste_) liste_->Actualiser();
     return r;
 }
 

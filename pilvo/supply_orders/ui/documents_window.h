@@ -67,7 +67,9 @@ class TfrmVisuDocAppros : public MergingChildWindow {
     QTableWidget* grille;
     QAction *ActionEditer, *ActionReediter, *ActionValider, *ActionDuplicatas, *ActionActualiser;
     QMenu* MenuDocuments;
-    QList<QAction*> ToolBarActions() const override { return actions_; }
+    // The documents' menu and buttons, or the validated orders' while their page is shown.
+    QList<QAction*> ToolBarActions() const override;
+    QList<QMenu*> OwnMenus() const override;
 
   private:
     TdmMain& main_;
@@ -82,6 +84,9 @@ class TfrmVisuDocAppros : public MergingChildWindow {
     QList<QAction*> actions_;  // the validated orders' page, made when first shown
 
     int noeud() const;
+    bool pageListe() const;
+    // A change of page: the main bar takes the shown page's menu and buttons, and its help topic.
+    void changerPage();
     bool reediter(bool duplicata);
     QList<long long> idsSelectionnes(int colonne) const;
     bool imprimer(report::Report& r);

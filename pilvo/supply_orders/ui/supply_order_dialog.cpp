@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "framework/column_length.h"
+#include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/search_combo.h"
@@ -20,6 +21,7 @@
 #include "pilvo/suppliers/suppliers.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 #include "pilvo/supply_orders/ui/supply_parameter_dialogs.h"
+#include "platform/text/formats.h"
 
 using namespace qor::pilvo::budget;
 using namespace qor::pilvo::market;
@@ -104,6 +106,7 @@ int TfrmDetailAppro::VoirDepuisListe(TdmMain& dm, const SessionContext& session,
     TfrmDetailAppro f(appro, mdVisualisation, false, owner);
     f.liste_ = &liste;
     f.DBNavigator->show();
+    f.pnNumero->show();
     if (!f.ChargerParId(id)) return mrCancel;
     f.majNavigateur();
     return ExecuterDialogue(f) == QDialog::Accepted ? mrOk : mrCancel;
@@ -224,7 +227,23 @@ void TfrmDetailAppro::construire() {
     l->addWidget(pnModele);
 
     gbSerie = new QGroupBox(this);
-    auto* ls = new QHBoxLayout(gbSerie);
+    auto* lg = new QVBoxLayout(gbSerie);
+    pnNumero = new QWidget(gbSerie);
+    auto* lnum = new QHBoxLayout(pnNumero);
+    lnum->setContentsMargins(0, 0, 0, 0);
+    edNumero = new QLineEdit(pnNumero);
+    edNumero->setObjectName(q("edNumero"));
+    edDateEdition = new QLineEdit(pnNumero);
+    edDateEdition->setObjectName(q("edDateEdition"));
+    for (QLineEdit* e : {edNumero, edDateEdition}) e->setReadOnly(true);
+    lnum->addWidget(new QLabel(q("Numéro"), pnNumero));
+    lnum->addWidget(edNumero, 1);
+    lnum->addWidget(new QLabel(q("Date d'édition"), pnNumero));
+    lnum->addWidget(edDateEdition, 1);
+    pnNumero->hide();
+    lg->addWidget(pnNumero);
+    auto* ls = new QHBoxLayout;
+    lg->addLayout(ls);
     ls->addWidget(new QLabel(q("Série"), gbSerie));
     cbSeries = new QComboBox(gbSerie);
     cbSeries->setObjectName(q("cbSeries"));
@@ -524,7 +543,17 @@ void TfrmDetailAppro::charger(db::Dataset& infos, std::int64_t id) {
     selectionner(cbOperation, idChamp(infos, "OPERATION_ID"));
     selectionner(cbMessage, idChamp(infos, "MESSAGE_ID"));
     chkBon->setChecked(oui(infos, "BON"));
-    chkAnticipe->setChecked(anticipe == QLatin1String("O") || anticipe == QLatin1String("T") || dernierJour());
+    // Seen from the validated list an order is anticipated while it waits for the next year ('O'); one
+    // sent there ('T') is not, whatever the date.
+    chkAnticipe->setChecked(liste_ ? anticipe == QLatin1String("O")
+                                   : anticipe == QLatin1String("O") || anticipe == QLatin1String("T") || dernierJour());
+    if (liste_) {
+        const QString code = infos.FieldByName(q("CODESERIE")).AsString().trimmed();
+        const QString numero = infos.FieldByName(q("NUMERO")).AsString().trimmed();
+        edNumero->setText(code.isEmpty() ? numero : code + q(" - ") + numero);
+        const db::Field& edition = infos.FieldByName(q("DATE_EDITION"));
+        edDateEdition->setText(edition.IsNull() ? QString() : formatDate(edition.AsDate(), FormatDateCourt));
+    }
     recu_ = anticipe == QLatin1String("R");
     chkNonChiffre->setChecked(oui(infos, "ESTIME"));
     chkEmporte->setChecked(oui(infos, "EMPORTE"));

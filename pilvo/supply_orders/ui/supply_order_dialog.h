@@ -78,6 +78,9 @@ class TfrmDetailAppro : public TfrmModeleDetail {
     QCheckBox* chkSansImputation;
     suppliers::TPanelFournisseurDF* pnFournisseur;
     QLineEdit* edReference;
+    // The view from the validated list: the order's number and edition date, read only.
+    QWidget* pnNumero;
+    QLineEdit *edNumero, *edDateEdition;
     QComboBox* cbDestinataire;
     QComboBox* cbPointLivraison;
     QComboBox* cbOperation;

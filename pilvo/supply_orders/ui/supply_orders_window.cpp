@@ -5,6 +5,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "framework/ui/child_window_host.h"
 #include "pilvo/supply_orders/anticipated_orders.h"
@@ -39,7 +40,13 @@ TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attent
     setObjectName(q("frmVisuAppros"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
-    appro_ = std::make_unique<Tdmapprovisionnement>(*dm, ContexteSession(), attente_);
+    try {
+        appro_ = std::make_unique<Tdmapprovisionnement>(*dm, ContexteSession(), attente_);
+    } catch (const std::exception&) {
+        dm->Log('E', q("Pilvo : Création du module des données des approvisionnements a échoué."),
+                q("TfrmVisuAppros.Create"));
+        throw;
+    }
     SetHelpContext(attente_ ? 3232 : 323);
     for (const char* s : {"Tout", "Un fournisseur", "Un article", "Un service", "Un domaine", "Une activité",
                           "Une ligne budgétaire", "Une opération particulière", "Une série"})
@@ -58,21 +65,25 @@ TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attent
         ActionValider = NewWindowAction(this, propres, q("ActionValider"), q("Valider"),
                                         q("Valider|Valider les approvisionnements en attente"));
         AddUserToolAction(ActionValider);
+        DBGrid_VisuListe->insertAction(ActionActualiser, ActionValider);
         connect(ActionValider, &QAction::triggered, this, guarded([this] { ValiderAttente(); }));
-    } else if (!appro_->Session().exerciceCourant) {
-        ActionTransferer = NewWindowAction(this, propres, q("ActionTransferer"), q("Transférer"),
+    } else {
+        // Offered in every exercise, enabled only in a previous one (the anticipated orders go to the
+        // next year's base from there).
+        ActionTransferer = NewWindowAction(this, propres, q("ActionTransferer"), q("&Transférer"),
                                            q("Transférer|Transférer les approvisionnements anticipés"));
         AddUserToolAction(ActionTransferer);
+        DBGrid_VisuListe->insertAction(ActionActualiser, ActionTransferer);
         connect(ActionTransferer, &QAction::triggered, this, guarded([this] {
-                    if (FormMode() != fmReadWrite || !ouvreurTransfert_) return;
+                    if (FormMode() != fmReadWrite || appro_->Session().exerciceCourant || !ouvreurTransfert_) return;
                     ouvreurTransfert_(this);
                     Actualiser();
                     appro_->approsTransferes = appro_->ExisteApprosTransferes();
                     dsGrilleVisuDataChange();
                 }));
     }
-    // The transfer of anticipated orders is in the window's menu too; the validation of awaiting ones
-    // only on the tool bar and in the pop-up menu.
+    // Both are on the tool bar and in the grid's pop-up menu; the transfer of anticipated orders is in
+    // the window's menu too.
     if (QMenu* menu = MenuPropre(q("&Approvisionnements")); menu && ActionTransferer) menu->addAction(ActionTransferer);
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
     connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this] {
@@ -251,11 +262,15 @@ void TfrmVisuAppros::dsGrilleVisuDataChange() {
     const bool nonEdite = edition.isEmpty() && confirme.isEmpty();
     const bool bloque = anticipe == QLatin1String("T") || (!courant && !attente_ && anticipe == QLatin1String("O"));
     ActionModifier->setEnabled(FormMode() >= fmModifyOnly && !vide && !bloque);
-    ActionSupprimer->setEnabled(ecriture && !vide && (attente_ || (!bloque && nonEdite)));
+    // "Rejeter / Rappeler" stays offered on an empty awaiting list, where it changes nothing.
+    ActionSupprimer->setEnabled(ecriture && (attente_ || (!vide && !bloque && nonEdite)));
     ActionAjouter->setEnabled(ecriture && courant && !attente_);
     ActionVisualiser->setEnabled(!vide);
-    if (ActionValider) ActionValider->setEnabled(PeutValider());
-    if (ActionTransferer) ActionTransferer->setEnabled(ecriture && appro_->ExisteApprosATransferer());
+    if (ActionValider) {
+        ActionValider->setVisible(ecriture);
+        ActionValider->setEnabled(PeutValider());
+    }
+    if (ActionTransferer) ActionTransferer->setEnabled(ecriture && !courant && appro_->ExisteApprosATransferer());
 }
 
 bool TfrmVisuAppros::PeutValider() {
@@ -275,6 +290,8 @@ void TfrmVisuAppros::ValiderAttente() {
     const bool ok = r.issue == TdmApprovisionnementsAnticipes::IssueValidation::Validee;
     MessageDlgQOR(r.message, ok ? mtInformation : mtWarning, mbOKOnly, 0);
     Actualiser();
+    // Once the received orders are reintegrated the main menu no longer offers the awaiting ones.
+    if (ok) RafraichirMenusPrincipaux();
 }
 
 }  // namespace qor::pilvo::supply_orders

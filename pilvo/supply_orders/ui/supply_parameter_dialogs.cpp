@@ -1,6 +1,7 @@
 #include "pilvo/supply_orders/ui/supply_parameter_dialogs.h"
 
 #include <QFormLayout>
+#include <QRegularExpressionValidator>
 #include <initializer_list>
 #include <utility>
 #include <QVBoxLayout>
@@ -62,6 +63,10 @@ int executer(Tdmapprovisionnement& dm, int mode, const QString& texte, std::int6
 }
 
 }  // namespace
+
+void FiltrerSaisieTaux(QLineEdit* taux) {
+    taux->setValidator(new QRegularExpressionValidator(QRegularExpression(q("^\\d{0,3}([.,]\\d{0,2})?$")), taux));
+}
 
 TfrmDetailParamAppro::TfrmDetailParamAppro(Tdmapprovisionnement& dm, TParametre p, TTextesDetail t, int aide,
                                            QWidget* owner)
@@ -250,6 +255,7 @@ TfrmDetailTVA::TfrmDetailTVA(Tdmapprovisionnement& dm, QWidget* owner)
                            630, owner) {
     setObjectName(q("frmDetailTVA"));
     edTaux = champ(PanelDetail, "edTaux", 6);
+    FiltrerSaisieTaux(edTaux);
     formulaire(PanelDetail, {{"Taux (%) de TVA", edTaux}});
 }
 void TfrmDetailTVA::chargerChamps() {
@@ -477,6 +483,7 @@ TfrmDetailArticle::TfrmDetailArticle(Tdmapprovisionnement& dm, int niveauParam, 
     cbTaux->setObjectName(q("cbTaux"));
     cbTaux->setEditable(true);
     cbTaux->lineEdit()->setMaxLength(6);
+    FiltrerSaisieTaux(cbTaux->lineEdit());
     formulaire(PanelDetail, {{"Article", edLibelle},
                              {"Référence", edReference},
                              {"Unité", edUnite},

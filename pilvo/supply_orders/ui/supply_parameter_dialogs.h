@@ -16,6 +16,10 @@
 
 namespace qor::pilvo::supply_orders {
 
+// A VAT rate box takes digits and one decimal separator with at most two decimals: any other key,
+// or a third decimal, is ignored as it is typed.
+void FiltrerSaisieTaux(QLineEdit* taux);
+
 // The texts of one table's dialog.
 struct TTextesDetail {
     QString creation, modification, visualisation, modifiee, supprimee, existe;

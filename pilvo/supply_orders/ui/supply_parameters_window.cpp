@@ -1,8 +1,11 @@
 #include "pilvo/supply_orders/ui/supply_parameters_window.h"
 
+#include <functional>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -32,6 +35,29 @@ const Page kPages[] = {{"Livraison", "TabLivraison", 621},         {"Messages", 
                        {"Op. particulières", "TabOpParticulieres", 631}, {"Séries", "TabSeries", 633},
                        {"Divers", "TabDivers", 635}};
 constexpr int kDivers = 8;
+
+// Enter in the grid opens the current row. The view's own activation is not used: it also follows
+// every double click, which opens its dialog by itself.
+class EntreeGrille : public QObject {
+  public:
+    EntreeGrille(QObject* parent, std::function<void()> ouvrir) : QObject(parent), ouvrir_(std::move(ouvrir)) {}
+
+  protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() == QEvent::KeyPress) {
+            const auto* touche = static_cast<QKeyEvent*>(evenement);
+            if ((touche->key() == Qt::Key_Return || touche->key() == Qt::Key_Enter) &&
+                (touche->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                ouvrir_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(objet, evenement);
+    }
+
+  private:
+    std::function<void()> ouvrir_;
+};
 
 }  // namespace
 
@@ -119,13 +145,15 @@ TfrmParamAppro::TfrmParamAppro(TdmMain& dm, const SessionContext& session, int n
                 m.exec(DBGrid_VisuListe->viewport()->mapToGlobal(p));
             }));
     connect(ActionAjouter, &QAction::triggered, this, guarded([this] { VisuModif(0); }));
-    connect(ActionModifier, &QAction::triggered, this, guarded([this] {
-                retenu_ = appro_->GetParamCourant();
-                if (ActionModifier->isEnabled())
-                    VisuModif(1);
-                else if (ActionVisualiser->isEnabled())
-                    VisuModif(2);
-            }));
+    // "Modifier" for a user who may change the row, the view for one who may not.
+    const auto ouvrirCourant = guarded([this] {
+        retenu_ = appro_->GetParamCourant();
+        if (ActionModifier->isEnabled())
+            VisuModif(1);
+        else if (ActionVisualiser->isEnabled())
+            VisuModif(2);
+    });
+    connect(ActionModifier, &QAction::triggered, this, ouvrirCourant);
     connect(ActionVisualiser, &QAction::triggered, this, guarded([this] {
                 retenu_ = appro_->GetParamCourant();
                 VisuModif(2);
@@ -138,7 +166,7 @@ TfrmParamAppro::TfrmParamAppro(TdmMain& dm, const SessionContext& session, int n
                 if (ActionModifier->isEnabled()) VisuModif(1);
                 Actualiser();
             }));
-    connect(DBGrid_VisuListe, &QTableView::activated, this, guarded([this] { ActionModifier->trigger(); }));
+    DBGrid_VisuListe->installEventFilter(new EntreeGrille(DBGrid_VisuListe, ouvrirCourant));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Appliquer(); }));
     connect(btFermer, &QPushButton::clicked, this, &QDialog::accept);
     connect(PageParametres, &QTabWidget::currentChanged, this, guarded([this](int i) { changerPage(i); }));

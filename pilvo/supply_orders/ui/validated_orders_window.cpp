@@ -107,8 +107,8 @@ TfrmVisuApprosListe::TfrmVisuApprosListe(QWidget* parent) : TfrmModeleVisu(paren
                                      q("Extraire|Extraire les approvisionnements"));
     ActionExtraire->setShortcut(QKeySequence(q("Ctrl+Alt+E")));
     AddUserToolAction(ActionExtraire);
-    // Set in a page of the documents window, the list has no menu of its own in the main bar: its
-    // grid's menu offers the extraction beside the template's commands.
+    // Set in a page of the documents window, the list lends its menu and buttons to the main bar while
+    // its page shows; its grid's menu offers the extraction beside the template's commands too.
     DBGrid_VisuListe->insertAction(ActionActualiser, ActionExtraire);
     MenuPropre(q("&Liste des appro."), {ActionVisualiser, ActionImprimer, ActionExtraire, ActionActualiser});
     for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionSeparateur2,

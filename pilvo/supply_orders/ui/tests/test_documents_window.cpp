@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTemporaryDir>
 
 #include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/supply_orders/ui/documents_window.h"
 #include "pilvo/supply_orders/ui/validated_orders_window.h"
@@ -388,7 +390,60 @@ TEST_F(DocumentsWindow, TheListPageShowsTheValidatedOrdersOnceOpened) {
     auto* liste = w->findChild<TfrmVisuApprosListe*>();
     ASSERT_NE(liste, nullptr);
     EXPECT_EQ(liste->dsGrilleVisu->rowCount(), 2);
+    // Each page lends the main bar its own menu, buttons and help topic.
+    const auto menu = [&] { return w->OwnMenus().isEmpty() ? QString() : w->OwnMenus().first()->title(); };
+    EXPECT_EQ(menu(), QStringLiteral("&Liste des appro."));
+    EXPECT_TRUE(w->ToolBarActions().contains(liste->ActionExtraire));
+    EXPECT_FALSE(w->ToolBarActions().contains(w->ActionEditer));
+    EXPECT_EQ(w->HelpContext(), 329);
+    w->pcDocuments->setCurrentIndex(0);
+    EXPECT_EQ(menu(), QStringLiteral("&Documents appro."));
+    EXPECT_TRUE(w->ToolBarActions().contains(w->ActionEditer));
+    EXPECT_EQ(w->HelpContext(), 326);
+    w->pcDocuments->setCurrentIndex(1);
     w->pcDocuments->setCurrentIndex(0);
     w->pcDocuments->setCurrentIndex(1);
     EXPECT_EQ(w->findChildren<TfrmVisuApprosListe*>().size(), 1) << "one list, kept";
+    // The edited order validated from the documents page shows in the list page at once.
+    w->pcDocuments->setCurrentIndex(0);
+    w->SelectionnerNoeud(2);
+    messages.QueueAnswer(mrYes);
+    const TResultatValidation r = w->Valider();
+    ASSERT_EQ(r.issue, TResultatValidation::Issue::Validee) << r.message.toStdString();
+    EXPECT_EQ(liste->dsGrilleVisu->rowCount(), 3);
+}
+
+// In the main window, changing page changes the merged menu and buttons: the list's "&Liste des
+// appro." and "Extraire" while the list shows, the documents' own back on the documents page.
+TEST_F(DocumentsWindow, ThePageShownLendsItsMenuAndButtonsToTheMainWindow) {
+    SemerApprosValides(base());
+    QMdiArea zone;
+    QToolBar outils;
+    QMenuBar barre;
+    QAction* fenetres = barre.addMenu(QStringLiteral("&Fenêtres"))->menuAction();
+    MdiChildWindowHost hote(&zone, &outils, 4);
+    hote.SetMenuBar(&barre, fenetres);
+    SetChildWindowHost(&hote);
+    auto w = fenetre(fmReadWrite, false);
+    w->MergeToolBar(&outils);
+    w->MergeMenus(&barre, fenetres);
+    const auto titres = [&] {
+        QStringList t;
+        for (const QAction* a : barre.actions()) t << a->text();
+        return t;
+    };
+    EXPECT_EQ(titres(), (QStringList{QStringLiteral("&Documents appro."), QStringLiteral("&Fenêtres")}));
+    w->pcDocuments->setCurrentIndex(1);
+    auto* liste = w->findChild<TfrmVisuApprosListe*>();
+    ASSERT_NE(liste, nullptr);
+    EXPECT_EQ(titres(), (QStringList{QStringLiteral("&Liste des appro."), QStringLiteral("&Fenêtres")}));
+    EXPECT_TRUE(outils.actions().contains(liste->ActionExtraire));
+    EXPECT_FALSE(outils.actions().contains(w->ActionEditer));
+    w->pcDocuments->setCurrentIndex(0);
+    EXPECT_EQ(titres(), (QStringList{QStringLiteral("&Documents appro."), QStringLiteral("&Fenêtres")}));
+    EXPECT_TRUE(outils.actions().contains(w->ActionEditer));
+    EXPECT_FALSE(outils.actions().contains(liste->ActionExtraire));
+    w->UnmergeToolBar();
+    w->UnmergeMenus();
+    SetChildWindowHost(nullptr);
 }

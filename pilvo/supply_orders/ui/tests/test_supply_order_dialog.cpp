@@ -8,6 +8,7 @@
 
 #include <QMenu>
 #include <QApplication>
+#include <QTest>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -163,7 +164,7 @@ TEST_F(SupplyOrderDialog, TheLineDialogsRateDiscountAndCatalogueArticle) {
     std::vector<TLigneArticle> recues;
     TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
                                   kTousDroits);
-    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier")));
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier (C96)")));
     EXPECT_EQ(d.edPrixUnitaire->GetValue(), montant("1.50"));
     EXPECT_EQ(d.cbTVA->currentText(), QStringLiteral("20.00"));
     EXPECT_EQ(d.edReference->text(), QStringLiteral("C96"));
@@ -195,6 +196,65 @@ TEST_F(SupplyOrderDialog, TheLineDialogsRateDiscountAndCatalogueArticle) {
     EXPECT_EQ(recues.front().articleId, 68001);
     EXPECT_EQ(recues.front().tauxTva, montant("100"));
     EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// Two catalogue articles sharing a label are told apart by their reference; a typed article holds
+// 30 characters.
+TEST_F(SupplyOrderDialog, TheArticleComboShowsEachArticleWithItsReference) {
+    base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, TVA_ID, LIBELLE, REFERENCE, UNITE, PRIX_UNITAIRE) VALUES "
+                   "(68002, 68002, 'Cahier', 'C48', 'pièce', 1.00)");
+    TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [](const TLigneArticle&) {}, kTousDroits);
+    d.show();
+    QStringList items;
+    for (int i = 0; i < d.cbArticle->count(); ++i) items << d.cbArticle->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Cahier (C96)"), QStringLiteral("Cahier (C48)")}));
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier (C96)")));
+    EXPECT_EQ(d.edReference->text(), QStringLiteral("C96"));
+    EXPECT_EQ(d.edPrixUnitaire->GetValue(), montant("1.50"));
+    d.cbArticle->lineEdit()->selectAll();
+    QTest::keyClicks(d.cbArticle->lineEdit(), QStringLiteral("Classeur a levier dos de 80 mm"));
+    QTest::keyClicks(d.cbArticle->lineEdit(), QStringLiteral("X"));
+    EXPECT_EQ(d.cbArticle->currentText(), QStringLiteral("Classeur a levier dos de 80 mm"));
+}
+
+// A label typed over a chosen catalogue article that names no article clears the article's price,
+// rate, reference and unit: the line is a free article.
+TEST_F(SupplyOrderDialog, ALabelTypedOverACatalogueArticleClearsItsData) {
+    std::vector<TLigneArticle> recues;
+    TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
+                                  kTousDroits);
+    d.show();
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier (C96)")));
+    ASSERT_EQ(d.edReference->text(), QStringLiteral("C96"));
+    d.cbArticle->lineEdit()->selectAll();
+    QTest::keyClicks(d.cbArticle->lineEdit(), QStringLiteral("Stylo"));
+    EXPECT_EQ(d.cbArticle->currentText(), QStringLiteral("Stylo"));
+    EXPECT_EQ(d.edPrixUnitaire->GetValue(), Currency());
+    EXPECT_EQ(d.cbTVA->currentText(), QStringLiteral("0.00"));
+    EXPECT_EQ(d.edReference->text(), QString());
+    EXPECT_EQ(d.edUnite->text(), QString());
+}
+
+// A kept catalogue article takes the line's price and reference; a line at 0.00 % with no such rate
+// row leaves the article's own rate as it was.
+TEST_F(SupplyOrderDialog, AKeptCatalogueArticleAtNoRateKeepsItsOwnRate) {
+    std::vector<TLigneArticle> recues;
+    TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
+                                  kTousDroits);
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier (C96)")));
+    d.chkConserver->setChecked(true);
+    d.edReference->setText(QStringLiteral("C97"));
+    d.edPrixUnitaire->setText(QStringLiteral("1.75"));
+    d.cbTVA->setEditText(QStringLiteral("0.00"));
+    d.edQuantite->setText(QStringLiteral("2"));
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(textes(messages), QStringList());
+    ASSERT_EQ(recues.size(), 1u);
+    EXPECT_EQ(recues.front().articleId, 68001);
+    EXPECT_EQ(db::ScalarString(base(), QStringLiteral("SELECT CONCAT(REFERENCE, ' ', PRIX_UNITAIRE, ' ', "
+                                                      "IFNULL(TVA_ID, 'NULL')) FROM ARTICLES WHERE ARTICLE_ID = 68001")),
+              QStringLiteral("C97 1.7500 68001"));
+    EXPECT_EQ(d.cbArticle->currentText(), QStringLiteral("Cahier (C97)")) << "the combo shows the kept reference";
 }
 
 // "Appliquer" hands the line to the order, which shows it and its totals, and clears the line dialog.
@@ -506,6 +566,13 @@ TEST_F(SupplyOrderDialog, TheEntryListDeletesOnlyWhatItMayAndChecksTheLevelAgain
     TfrmVisuAppros w;
     w.SetFormMode(fmReadWrite);
     EXPECT_FALSE(w.Attente());
+    // The transfer of anticipated orders is offered, on the tool bar and in the pop-up menu, but not
+    // in a current exercise.
+    ASSERT_TRUE(state->Context().exerciceCourant);
+    ASSERT_NE(w.ActionTransferer, nullptr);
+    EXPECT_EQ(w.ActionTransferer->text(), QStringLiteral("&Transférer"));
+    EXPECT_TRUE(w.DBGrid_VisuListe->actions().contains(w.ActionTransferer));
+    EXPECT_FALSE(w.ActionTransferer->isEnabled());
     // The window's own menu stands in the main window's menu bar, titled as the window's.
     ASSERT_FALSE(w.OwnMenus().isEmpty());
     EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("&Approvisionnements"));
@@ -587,6 +654,7 @@ TEST_F(SupplyOrderDialog, TheAwaitingListValidatesOnceEveryReceivedOrderIsDecide
     w.SetFormMode(fmReadWrite);
     ASSERT_TRUE(w.Attente());
     ASSERT_NE(w.ActionValider, nullptr);
+    EXPECT_TRUE(w.DBGrid_VisuListe->actions().contains(w.ActionValider)) << "in the grid's pop-up menu";
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
     EXPECT_FALSE(w.ActionValider->isEnabled()) << "an order still undecided";
     w.ValiderAttente();
@@ -614,6 +682,26 @@ TEST_F(SupplyOrderDialog, TheAwaitingListValidatesOnceEveryReceivedOrderIsDecide
 }
 
 // Two workstations open order 68301; A saves first. B's save, whatever A changed, is refused with
+// An empty awaiting list: "Rejeter / Rappeler" stays offered to a read-write user and changes nothing;
+// Valider is shown only to a read-write user.
+TEST_F(SupplyOrderDialog, TheAwaitingListsActionsFollowTheLevel) {
+    for (const TFormMode niveau : {fmReadWrite, fmReadOnly}) {
+        TfrmVisuAppros::SetModeCreation(true);
+        TfrmVisuAppros w;
+        TfrmVisuAppros::SetModeCreation(false);
+        w.SetFormMode(niveau);
+        w.Actualiser();
+        ASSERT_TRUE(w.Attente());
+        ASSERT_EQ(w.dsGrilleVisu->rowCount(), 0);
+        ASSERT_NE(w.ActionValider, nullptr);
+        EXPECT_EQ(w.ActionSupprimer->isEnabled(), niveau == fmReadWrite) << niveau;
+        EXPECT_EQ(w.ActionValider->isVisible(), niveau == fmReadWrite) << niveau;
+        EXPECT_FALSE(w.ActionValider->isEnabled()) << niveau;
+        w.ActionSupprimer->trigger();
+        EXPECT_TRUE(messages.Messages().empty()) << niveau;
+    }
+}
+
 // nothing written, OK disabled and what B typed kept; opened again, B's dialog saves.
 TEST_F(SupplyOrderDialog, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheDialogIsOpenedAgain) {
     const struct {

@@ -142,6 +142,52 @@ TEST_F(SupplyOrderWindows, AReadOnlyUserChangesNothing) {
     EXPECT_TRUE(montre);
 }
 
+// In the grid, Enter opens the row (the view for a read-only user) and a double click opens one
+// dialog (only a refresh for a read-only user).
+TEST_F(SupplyOrderWindows, EnterAndADoubleClickInTheGridOpenTheRowOnce) {
+    struct Cas {
+        const char* nom;
+        int niveau;
+        bool doubleClic;
+        int ouverts;
+        bool lectureSeule;
+    };
+    const Cas cas[] = {{"Enter, read-write", fmReadWrite, false, 1, false},
+                       {"Enter, read-only", fmReadOnly, false, 1, true},
+                       {"double click, read-write", fmReadWrite, true, 1, false},
+                       {"double click, read-only", fmReadOnly, true, 0, true}};
+    for (const Cas& c : cas) {
+        TfrmParamAppro w(*state->dm, state->Context(), c.niveau);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << c.nom;
+        int ouverts = 0;
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& l = dynamic_cast<TfrmDetailLivraison&>(d);
+            ++ouverts;
+            EXPECT_EQ(l.edLibelle->text(), QStringLiteral("Loge")) << c.nom;
+            EXPECT_EQ(l.btOk->isVisibleTo(&l), !c.lectureSeule) << c.nom;
+            l.reject();
+            return l.result();
+        });
+        QTableView* g = w.DBGrid_VisuListe;
+        g->setFocus();
+        int colonne = 0;
+        while (g->isColumnHidden(colonne)) ++colonne;
+        g->setCurrentIndex(w.dsGrilleVisu->index(0, colonne));
+        if (c.doubleClic) {
+            const QPoint p = g->visualRect(g->currentIndex()).center();
+            // As the window system delivers one: a click, then a press the double click goes with.
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+            QTest::mousePress(g->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+        } else {
+            QTest::keyClick(g, Qt::Key_Return);
+        }
+        EXPECT_EQ(ouverts, c.ouverts) << c.nom;
+        SetExecuteurDialogue({});
+    }
+}
+
 // The catalogue finds, on the server, an article the grid has not read yet.
 TEST_F(SupplyOrderWindows, AtteindreFindsAnArticleOnAPageNotReadYet) {
     base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, LIBELLE, REFERENCE, PRIX_UNITAIRE) "
@@ -168,6 +214,24 @@ TEST_F(SupplyOrderWindows, ARateTypedInTheArticleDialogNeedsTheRightToCreateIt) 
         EXPECT_EQ(d.cbTaux->currentText(), niveau == fmReadWrite ? QStringLiteral("7.00") : QString()) << niveau;
     }
     EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Ce taux n'existe pas, voulez-vous le créer ?")});
+}
+
+// The rate boxes of the VAT rate dialog and of the article dialog take digits and one separator with
+// two decimals at most: a letter, a second separator or a third decimal typed is refused.
+TEST_F(SupplyOrderWindows, TheRateBoxesTakeOnlyARateAsItIsTyped) {
+    Tdmapprovisionnement dm(*state->dm, state->Context());
+    TfrmDetailTVA tva(dm);
+    TfrmDetailArticle article(dm, fmReadWrite);
+    for (QLineEdit* e : {tva.edTaux, article.cbTaux->lineEdit()}) {
+        ASSERT_NE(e->validator(), nullptr) << e->objectName().toStdString();
+        for (const auto& [tape, pris] : {std::pair{"19.60", true}, std::pair{"5,5", true}, std::pair{"100", true},
+                                         std::pair{"5a", false}, std::pair{"5.5.5", false}, std::pair{"5.555", false}}) {
+            QString texte = QString::fromLatin1(tape);
+            int position = static_cast<int>(texte.size());
+            EXPECT_EQ(e->validator()->validate(texte, position) != QValidator::Invalid, pris)
+                << e->objectName().toStdString() << " " << tape;
+        }
+    }
 }
 
 // A row another user changed since the list was read: the user is asked whether to see its new

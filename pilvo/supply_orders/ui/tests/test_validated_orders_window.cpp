@@ -135,6 +135,30 @@ TEST_F(ValidatedOrdersWindow, ExtractsTheChosenKindOrSaysThereIsNothing) {
     EXPECT_FALSE(QFile::exists(f));
 }
 
+// Seen from the list an order shows its number and edition date; "Anticipé" is checked for an order
+// still waiting for the next year ('O'), not for one sent there ('T').
+TEST_F(ValidatedOrdersWindow, TheViewShowsTheNumberTheEditionDateAndAnOrderStillAnticipated) {
+    base().Execute("UPDATE APPROVISIONNEMENTS SET DATE_EDITION = '2024-03-10', ANTICIPE = 'T' WHERE APPROVISIONNEMENT_ID = 1");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET DATE_EDITION = NULL, ANTICIPE = 'O' WHERE APPROVISIONNEMENT_ID = 2");
+    TfrmVisuApprosListe w;
+    w.SetFormMode(fmReadOnly);
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 2);
+    QStringList vues;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailAppro&>(d);
+        EXPECT_TRUE(f.pnNumero->isVisibleTo(&f));
+        EXPECT_TRUE(f.edNumero->isReadOnly() && f.edDateEdition->isReadOnly());
+        for (int k = 0; k < 2; ++k) {
+            vues << f.edNumero->text() + QLatin1Char('|') + f.edDateEdition->text() + QLatin1Char('|') +
+                        (f.chkAnticipe->isChecked() ? QStringLiteral("anticipé") : QStringLiteral("-"));
+            f.btNavigation[2]->click();
+        }
+        return int(QDialog::Rejected);
+    });
+    w.ActionVisualiser->trigger();
+    EXPECT_EQ(vues, (QStringList{QStringLiteral("BC - 1|10/03/2024|-"), QStringLiteral("BC - 2||anticipé")}));
+}
+
 // The view opens on the current order and its navigator moves along the list, each order shown as
 // it is reached; the list is left on the last order shown.
 TEST_F(ValidatedOrdersWindow, TheViewMovesAlongTheList) {
