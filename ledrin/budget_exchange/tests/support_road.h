@@ -33,9 +33,9 @@ inline void PreparerBudget() {
     CreerBudget();
     ViderTransferts();
     auto& c = Base();
-    // An older slip 11 with mandate 344, already sent: the run makes slip 12 and mandates from 345.
-    c.Execute("INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, TRANSFERT_ECRITURE_ID) "
-              "VALUES (9011, '0750001A', 11, 'MD', 999)");
+    // An older slip 11 with mandate 344, printed and already sent: the run makes slip 12 and mandates from 345.
+    c.Execute("INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, TRANSFERT_ECRITURE_ID, DATE_EDITION) "
+              "VALUES (9011, '0750001A', 11, 'MD', 999, '2024-01-05')");
     c.Execute("INSERT INTO MANDATS (MANDAT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, NUMERO) VALUES (9344, '0750001A', 9011, 344)");
     Ajouter({.id = 5401, .numero = 1, .reference = "Ballons", .lignes = {{1, "100"}, {3, "20.5"}, {2, "50"}},
              .noFacture = "F-2024-01"});

@@ -33,10 +33,10 @@ class JeuEcritures : public ::testing::Test {
         CreerBudget();
         ViderTransferts();
         auto& c = Base();
-        // An older slip 11 with mandate 344, already sent: the run makes slip 12 and mandates from 345.
+        // An older slip 11 with mandate 344, printed and already sent: the run makes slip 12 and mandates from 345.
         c.Execute(
-            "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, TRANSFERT_ECRITURE_ID) "
-            "VALUES (9011, '0750001A', 11, 'MD', 999)");
+            "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, TRANSFERT_ECRITURE_ID, DATE_EDITION) "
+            "VALUES (9011, '0750001A', 11, 'MD', 999, '2024-01-05')");
         c.Execute(
             "INSERT INTO MANDATS (MANDAT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, NUMERO) VALUES (9344, "
             "'0750001A', 9011, 344)");
