@@ -3,6 +3,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/payments/validation_in_progress.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -123,7 +124,8 @@ TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
         const QString texte = QString::fromUtf8(x.what());
         dm_.Log('W', L("LEDR : Erreur lors de la mise à jour du bénéficiaire  [%1]").arg(texte),
                 QStringLiteral("TdmBeneficiaire.EnregistrerBeneficiaire"));
-        return TIssueEcriture::Erreur(texte);
+        // A row another user kept locked past the wait says so (240) before the 249.
+        return TIssueEcriture::Erreur(texte, AttenteVerrouEchouee(x) ? 240 : 0);
     }
 }
 

@@ -411,8 +411,10 @@ bool TfrmDetailPaiementManuel::enregistrer(bool journaliser) {
     if (!r.Ecrit()) {
         if (r.message == 0 && !r.texte.isEmpty())
             MessageDlgQOR(r.texte, mtWarning, mbOKOnly, 0);
-        else
+        else {
+            if (r.avant) main_.GetMessage(r.avant);
             main_.GetMessage(r.message);
+        }
         return false;
     }
     if (mode_ == 0) paiement_ = r.id;

@@ -206,6 +206,35 @@ TEST_F(PaiementManuel, ValidatedByAnotherUser) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), 1);
 }
 
+// Another user holds the payment's row: the save waits past the lock time-out and says so (240)
+// before its 249, logged under the dialog's OK, nothing written.
+TEST_F(PaiementManuel, LockHeldByAnotherUserShows240Then249) {
+    TfrmDetailPaiementManuel c(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(c.Preparer(0, 0, {QStringLiteral("0750002B"), QString(), QStringLiteral("A")}));
+    saisir(c, 5000);
+    ASSERT_TRUE(c.Valider());
+    TfrmDetailPaiementManuel w(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(w.Preparer(1, c.DernierPaiement(), {}));
+    w.edReference->setText(QStringLiteral("B"));
+    Poste autre;
+    autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+    autre.dm->MyConnection().Execute(QStringLiteral("SELECT * FROM PAIEMENTS_MANUELS FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    box.Clear();
+    EXPECT_FALSE(w.Valider());
+    autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+    const auto messages = box.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, poste.dm->GetMessageTexte(240));
+    EXPECT_EQ(messages[1].text, poste.dm->GetMessageTexte(249));
+    bool journal = false;
+    for (const auto& l : poste.log)
+        journal |= l.tag == QLatin1String("TfrmDetailPaiementManuel.btOKClick") && l.texte.startsWith(QStringLiteral("LEDR\r"));
+    EXPECT_TRUE(journal);
+    EXPECT_EQ(Texte("SELECT REFERENCE FROM PAIEMENTS_MANUELS"), QStringLiteral("A"));
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
 // Changed by another workstation between opening and OK (its amount, or its number of pieces):
 // 240, nothing of this window written, the other change kept; unchanged, the save goes through.
 TEST_F(PaiementManuel, ChangedByAnotherWorkstationMeanwhile) {
