@@ -451,6 +451,7 @@ bool TfrmDetailPaiementManuel::Appliquer() {
     chargement_ = false;
     AppliquerDestination();
     afficherCoordonnees(std::nullopt);
+    if (apresAppliquer) apresAppliquer(paiement_);
     return true;
 }
 
