@@ -72,6 +72,9 @@ class TfrmDetailPaiementManuel : public QDialog {
     void afficherCoordonnees(const std::optional<TCoordonneesBancaires>& c);
     void selectionner(QComboBox* c, const std::vector<TLigneCompte>& l, std::int64_t id);
     void remplirBeneficiaires(std::int64_t choisi);
+    // The payment accounts of the establishment with those functions, `choisi` selected when offered,
+    // else the first.
+    void remplirComptes(const QStringList& fonctions, std::int64_t choisi);
 
     TdmMain& main_;
     TdmPaiementsEnAttente& dm_;
