@@ -468,6 +468,27 @@ TEST_F(OrdresDePaiement, ThePrintedOrdersAndSlipReadAsTheForm) {
         EXPECT_TRUE(pages[3].contains(t)) << t.toStdString() << "\n" << pages[3].toStdString();
 }
 
+// An order on a "PMLOS" account, and its slip, keep the authorising officer's block when the head of
+// establishment's name is not known.
+TEST_F(OrdresDePaiement, APmlosOrderKeepsTheOfficersBlockWithoutAName) {
+    Sql("UPDATE ETABLISSEMENTS SET CHEF_ETABLISSEMENT = '' WHERE ETABLISSEMENT_ID = '0750002B'");
+    manuel(20, "0750002B", "4662", "5.00", "D");
+    QStringList pages;
+    auto entete = qor::TEntetePage::Lire(poste.dm->MyConnection(), QStringLiteral("0750002B"));
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    ASSERT_EQ(dm.Editer(-1,
+                        [&] {
+                            auto r = qor::ledrin::payments::CreerDocumentOrdres(dm, entete, QStringLiteral("M. AGENT"));
+                            pages = pagesPdf(*r);
+                            return true;
+                        }),
+              R::Imprime);
+    ASSERT_EQ(pages.size(), 2) << pages.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("L'Ordonnateur,"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("L'Ordonnateur,"))) << pages[1].toStdString();
+}
+
 // The history of edited orders: all, one establishment, one liaison account, by establishment or slip
 // date; its combos (own agencies first) and report rows; only the user's establishments.
 TEST_F(OrdresDePaiement, TheHistoryListsEditedPaymentsBySelection) {
