@@ -603,4 +603,12 @@ TEST_F(OrdresDePaiement, ThePrintedHistoryGivesTotalsAndRecapitulation) {
     EXPECT_TRUE(pages[0].contains(QStringLiteral("RECAPITULATIF DES ORDRES DE PAIEMENT")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("TOTAL DU RECAPITULATIF ") + M(30) + QStringLiteral(" 2 3")))
         << pages[2].toStdString();
+    // The recapitulation's heading lines, its column titles and one row per liaison account in them.
+    const QString recap = pages[2].mid(pages[2].indexOf(QStringLiteral("RECAPITULATIF DES ORDRES DE PAIEMENT")));
+    for (const QString& l : {QString::fromUtf8("Académie de"), QStringLiteral("Exercice 2018"), QStringLiteral("Edité le : "),
+                             QString::fromUtf8("Page n° 3"),
+                             QString::fromUtf8("Compte Libellé Montant Nombre d'ordres Nombre de pièces justificatives"),
+                             QStringLiteral("4661 Liaison 4661 ") + M(10) + QStringLiteral(" 1 2"),
+                             QStringLiteral("4662 Liaison 4662 ") + M(20) + QStringLiteral(" 1 1")})
+        EXPECT_TRUE(recap.contains(l)) << l.toStdString() << "\n" << recap.toStdString();
 }
