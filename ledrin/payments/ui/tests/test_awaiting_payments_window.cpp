@@ -450,6 +450,22 @@ TEST_F(ListeEnAttente, Documents) {
     EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(194));
 }
 
+// The global list leaves a payment's reference blank on its later lines, but names it again at the
+// top of the page its lines are carried over to.
+TEST_F(ListeEnAttente, AGlobalListPaymentCarriedOverNamesItselfAgain) {
+    interne(50, "0750002B", 1, std::vector<std::pair<const char*, const char*>>(45, {"1.00", "B"}));
+    w->RefreshData();
+    QString texte;
+    w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
+    ASSERT_TRUE(w->Imprimer(TDocumentAttente::Globale));
+    const QStringList pages = texte.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2) << texte.toStdString();
+    int avec = 0;
+    for (const QString& p : pages) avec += p.contains(QStringLiteral("MDT 50")) ? 1 : 0;
+    EXPECT_EQ(texte.count(QStringLiteral("MDT 50")), 2) << texte.toStdString();
+    EXPECT_EQ(avec, 2) << "once on each page its lines print on";
+}
+
 // The print dialog: its choices in the group "Sélection", "Ventilation" emptying and disabling the
 // lists, "Liste" giving them back on "Globale"; OK, Annuler and Aide at its foot.
 TEST(ImpressionEnAttente, VentilationSetsTheListsAside) {
