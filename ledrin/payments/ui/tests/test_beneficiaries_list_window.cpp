@@ -173,12 +173,15 @@ TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
         return true;
     };
     QStringList coupes;
+    QMarginsF marges;
     w->apercu = [&](report::Report& r) {
         texte = PdfEnTexte(r);
         coupes = r.render()->cutTexts();
+        marges = r.pageSetup().margins;
     };
     w->ActionImprimer->trigger();
     EXPECT_TRUE(texte.contains(QStringLiteral("BENEFICIAIRES"))) << texte.toStdString();
+    EXPECT_EQ(marges, QMarginsF(6.35, 6.35, 6.35, 6.35));
     EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     EXPECT_TRUE(texte.contains(QStringLiteral("PAPETERIE MARTIN")));
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("30004 00001 00000000001 12\\s+BNP PARIS")))) << texte.toStdString();
