@@ -120,6 +120,8 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
     edAtteindre->hide();
     ActionAnnulerRappeler = new QAction(QStringLiteral("Annuler / Rappeler"), this);
     ActionAnnulerRappeler->setObjectName(QStringLiteral("ActionAnnulerRappeler"));
+    // The hint's two parts: the short one over the button, the long one in the status bar.
+    ActionAnnulerRappeler->setToolTip(QStringLiteral("Annuler/Rappeler"));
     ActionAnnulerRappeler->setStatusTip(QStringLiteral("Annuler ou rappeler un paiement externe"));
     ActionAnnulerRappeler->setVisible(false);
     DBGrid_VisuListe->addAction(ActionAnnulerRappeler);
