@@ -44,6 +44,8 @@ QString TdmPaiementsEnAttente::filtre(const QString& colonne, const QString& eta
 
 void TdmPaiementsEnAttente::echecLecture(const QString& texte, const std::exception& e, const QString& operation) {
     dm_.Log('W', texte + QLatin1Char('\r') + QString::fromUtf8(e.what()), QStringLiteral("TdmPaiementsEnAttente.") + operation);
+    // A locking read that waited past another user's lock keeps saying so to the save.
+    if (AttenteVerrouEchouee(e)) throw EDBMAJDeadLock(texte);
     throw EQorError(texte);
 }
 
@@ -439,15 +441,16 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementManuel(const TEnregistr
         return TIssueEcriture::Fait(id);
     } catch (const std::exception& x) {
         const QString texte = QString::fromUtf8(x.what());
+        // Logged under the dialog's OK, the step the user took.
         if (journaliser)
             dm_.Log('W', QStringLiteral("LEDR\r") + texte,
-                    QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementManuel"));
+                    QStringLiteral("TfrmDetailPaiementManuel.btOKClick"));
         // Kept waiting by a validation under way: the user is told so.
         if (AttenteVerrouEchouee(x)) {
             const QString motif = MotifValidationEnCours(dm_, {e.etablissement, e.ancienEtablissement});
             if (!motif.isEmpty()) return TIssueEcriture::Refus(0, motif);
         }
-        return TIssueEcriture::Erreur(texte);
+        return TIssueEcriture::Erreur(texte, AttenteVerrouEchouee(x) ? 240 : 0);
     }
 }
 
@@ -481,8 +484,8 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t pa
     } catch (const std::exception& e) {
         const QString texte = QString::fromUtf8(e.what());
         dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + texte,
-                QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementExterne"));
-        return TIssueEcriture::Erreur(texte);
+                QStringLiteral("TfrmDetailPaiementExterne.btOKClick"));
+        return TIssueEcriture::Erreur(texte, AttenteVerrouEchouee(e) ? 240 : 0);
     }
 }
 

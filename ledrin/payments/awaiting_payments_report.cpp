@@ -76,8 +76,26 @@ std::vector<Colonne> colonnes(TDocumentAttente d) {
 QStringList champs(TDocumentAttente d) {
     QStringList c{QStringLiteral("ETAB"), QStringLiteral("PATRONYME")};
     for (const auto& k : colonnes(d)) c << k.champ;
+    // The global list decides at print time which lines repeat their payment's first line.
+    if (d == TDocumentAttente::Globale) c << QStringLiteral("PAIEMENT");
     return c;
 }
+
+// Where the payment of the row printing was already printed above on the same page; the first row
+// of each page counts as new, so that a payment carried over names itself again.
+struct TSuitePaiement {
+    const report::TableDataSource* lignes;
+    int colonne;
+    int page = -1, premier = -1;  // the page being printed and its first row
+    bool suite(const report::RenderContext& c) {
+        const int r = c.row();
+        if (c.pageIndex() != page) {
+            page = c.pageIndex();
+            premier = r;
+        }
+        return r > 0 && r != premier && lignes->value(r, colonne) == lignes->value(r - 1, colonne);
+    }
+};
 
 }  // namespace
 
@@ -116,11 +134,10 @@ std::unique_ptr<report::TableDataSource> LignesDocument(TdmPaiementsEnAttente& d
                 const bool interne = texte(*q, 7) == QLatin1String("I");
                 const bool aModifier = interne && texte(*q, 9) == QLatin1String("MD") &&
                                        texte(*q, 8) == QLatin1String("O") && dm.DestAModifier(id) == 0;
-                t->addRow({etab, patronyme, suite ? QString() : texte(*q, 3), suite ? QString() : texte(*q, 4),
-                           M(q->Fields(5).AsCurrency()), suite ? QString() : texte(*q, 15), texte(*q, 6), texte(*q, 14),
-                           coche(texte(*q, 12) == QLatin1String("O")), coche(aModifier),
+                t->addRow({etab, patronyme, texte(*q, 3), texte(*q, 4), M(q->Fields(5).AsCurrency()), texte(*q, 15),
+                           texte(*q, 6), texte(*q, 14), coche(texte(*q, 12) == QLatin1String("O")), coche(aModifier),
                            coche(texte(*q, 13) == QLatin1String("N")), coche(texte(*q, 7) == QLatin1String("E")),
-                           coche(texte(*q, 11) == QLatin1String("O"))});
+                           coche(texte(*q, 11) == QLatin1String("O")), QString::number(id)});
                 break;
             }
             case TDocumentAttente::Internes: {
@@ -214,14 +231,26 @@ std::unique_ptr<report::Report> CreerDocument(TDocumentAttente document, const r
     }
     double x = 0;
     Band& ligne = r->addBand(BandKind::Detail);
+    std::shared_ptr<TSuitePaiement> suite;
+    if (document == TDocumentAttente::Globale)
+        suite = std::make_shared<TSuitePaiement>(TSuitePaiement{&lignes, static_cast<int>(champs(document).indexOf(QStringLiteral("PAIEMENT")))});
     for (const auto& c : cols) {
         auto& t = gh.addText(c.titre, QRectF(x, hautTitres, c.largeur, 7));
         t.setBold(true);
         t.setFrame(report::Frame::all());
         t.setWordWrap(true);  // "Compte de paiement" and its like take two lines in their narrow columns
-        auto& f = ligne.addField(c.champ, QRectF(x + 0.5, 0, c.largeur - 1, 4.5), c.montant ? masque : QString());
-        if (c.montant) f.setAlignment(Qt::AlignRight);
+        const QRectF place(x + 0.5, 0, c.largeur - 1, 4.5);
         x += c.largeur;
+        // A payment's later lines leave its reference, beneficiary and liaison account blank.
+        if (suite && (c.champ == QLatin1String("REFERENCE") || c.champ == QLatin1String("BENEFICIAIRE") ||
+                      c.champ == QLatin1String("LIAISON"))) {
+            ligne.addComputed([suite, champ = c.champ](const report::RenderContext& ctx) -> report::ComputedValue {
+                return suite->suite(ctx) ? QString() : ctx.text(champ);
+            }, place);
+            continue;
+        }
+        auto& f = ligne.addField(c.champ, place, c.montant ? masque : QString());
+        if (c.montant) f.setAlignment(Qt::AlignRight);
     }
     gh.setHeight(hautTitres + 8);
     ligne.setHeight(5);

@@ -3,6 +3,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/payments/validation_in_progress.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -123,7 +124,8 @@ TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
         const QString texte = QString::fromUtf8(x.what());
         dm_.Log('W', L("LEDR : Erreur lors de la mise à jour du bénéficiaire  [%1]").arg(texte),
                 QStringLiteral("TdmBeneficiaire.EnregistrerBeneficiaire"));
-        return TIssueEcriture::Erreur(texte);
+        // A row another user kept locked past the wait says so (240) before the 249.
+        return TIssueEcriture::Erreur(texte, AttenteVerrouEchouee(x) ? 240 : 0);
     }
 }
 
@@ -256,6 +258,8 @@ bool TdmBeneficiaire::DeleteBenef(std::int64_t id) {
 }
 
 std::unique_ptr<TBeneficiaire> TdmBeneficiaire::RechercheBeneficiaire(std::int64_t id, EmpreinteEnregistrement* empreinte) {
+    // The log names the read that failed: the beneficiary's row, or its payees.
+    const char* lecture = "LEDR : Echec à la lecture du fichier bénéficiaire [%1].";
     try {
         // Taken before what the window shows: a change made in between is refused at the save rather
         // than missed.
@@ -272,6 +276,7 @@ std::unique_ptr<TBeneficiaire> TdmBeneficiaire::RechercheBeneficiaire(std::int64
         auto b = std::make_unique<TBeneficiaire>();
         q->First();
         b->Load(*q);
+        lecture = "LEDR : Echec à la lecture des destinataires [%1].";
         auto d = db::OpenStatement(
             dm_.MyConnection(),
             QStringLiteral("SELECT DP.DESTINATAIRE_PAIEMENT_ID, DP.MODE_PAIEMENT_ID, MP.LIBELLE, DP.RAISON_SOCIALE, "
@@ -283,7 +288,7 @@ std::unique_ptr<TBeneficiaire> TdmBeneficiaire::RechercheBeneficiaire(std::int64
         b->Destinataires().Load(*d);
         return b;
     } catch (const std::exception& e) {
-        echec(L("LEDR : Echec à la lecture du fichier bénéficiaire [%1]."), e, QStringLiteral("RechercheBeneficiaire"));
+        echec(L(lecture), e, QStringLiteral("RechercheBeneficiaire"));
     }
 }
 

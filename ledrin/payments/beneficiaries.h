@@ -143,7 +143,8 @@ class TdmBeneficiaire {
     // The list and its print keep to these establishments (the user's); never called: every one.
     void RestreindreEtablissements(QStringList etablissements) { accessibles_ = std::move(etablissements); }
     // Deletes the beneficiary and its payees in one transaction. Refused with 93 when a payment uses it
-    // (or it is the miscellaneous creditors "00000A"), with 94 when another user deleted it.
+    // (or it is the miscellaneous creditors "00000A"), with 94 when another user deleted it. A failure
+    // is logged and its `texte` is what the user is told (another user holding it named as such).
     TIssueEcriture SupprimerBeneficiaire(std::int64_t id);
 
   private:

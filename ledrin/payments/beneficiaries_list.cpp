@@ -2,6 +2,7 @@
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/beneficiaries.h"
+#include "ledrin/payments/validation_in_progress.h"
 #include "platform/db/statement.h"
 
 namespace qor::ledrin::payments {
@@ -26,9 +27,14 @@ TIssueEcriture TdmBeneficiaire::SupprimerBeneficiaire(std::int64_t id) {
         t.Commit();
         return TIssueEcriture::Fait(id);
     } catch (const std::exception& e) {
-        dm_.Log('E', QString::fromUtf8("LEDR : Erreur à la suppression du bénéficiaire.\r") + QString::fromUtf8(e.what()),
+        // What the user is told: another user holding the beneficiary is named as such.
+        const bool verrou = AttenteVerrouEchouee(e);
+        const QString texte = verrou ? QString::fromUtf8("LEDR : Erreur à la suppression du bénéficiaire : \run "
+                                                         "utilisateur est en train de la modifier.")
+                                     : QString::fromUtf8("LEDR : Erreur à la suppression du bénéficiaire.");
+        dm_.Log(verrou ? 'W' : 'E', texte + QLatin1Char('\r') + QString::fromUtf8(e.what()),
                 QStringLiteral("TdmBeneficiaire.SupprimerBeneficiaire"));
-        return TIssueEcriture::Erreur(QString::fromUtf8(e.what()));
+        return TIssueEcriture::Erreur(texte);
     }
 }
 

@@ -70,6 +70,7 @@ std::unique_ptr<report::Report> CreerListeBeneficiaires(TdmBeneficiaire& dm, con
     auto r = std::make_unique<report::Report>();
     r->setTitle(L("Aperçu avant impression de la liste des bénéficiaires"));
     r->setDocumentName(QStringLiteral("Beneficiaires"));
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     QFont police = r->defaultFont();
     police.setPointSizeF(7);
     r->setDefaultFont(police);

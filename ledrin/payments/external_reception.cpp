@@ -176,11 +176,8 @@ TResultatReception TdmReceptionExterne::Executer(const TPaiementsLus& lus, std::
         dm_.Log('W', L("LEDR : Erreur lors de la réception des paiements externes ") + e.text(),
                 QStringLiteral("TfrmAssistRecepPaiements.Executer"));
         throw EQorError(L("Erreur lors de la réception des paiements externes "));
-    } catch (const EDejaRecu&) {
-        throw;
-    } catch (const EQorError& e) {
-        throw EQorError(e.Message() + L("\rTransaction non effectuée"));
     }
+    // Any other failure keeps its own text: the wizard says the transaction was not made.
     // The file is known by its record from now on; the marker only spares a reader the lookup.
     const QString dossier = QFileInfo(lus.fichier).absolutePath();
     r.marque = sepa ? MarquerFichierXML(lus.fichier) : MarquerDossier(dossier);

@@ -45,7 +45,7 @@ const QStringList kColonnes{
     QStringLiteral("ANT_P"),       QStringLiteral("GEN_M"),       QStringLiteral("GEN_P"),
     QStringLiteral("ORDONNATEUR"), QStringLiteral("S_ORDRE"),     QStringLiteral("S_COMPTE"),
     QStringLiteral("S_MONTANT"),   QStringLiteral("BORD_A"),      QStringLiteral("BORD_B"),
-    QStringLiteral("BORD_C"),      QStringLiteral("S_ORDONNATEUR")};
+    QStringLiteral("BORD_C"),      QStringLiteral("S_ORDONNATEUR"), QStringLiteral("SIGNE")};
 
 report::TextItem& texte(Band& b, const QString& nom, const QString& t, const QRectF& r, bool gras = false) {
     auto& i = b.addText(t, r);
@@ -143,6 +143,9 @@ std::unique_ptr<report::Report> CreerDocumentOrdres(TdmOrdresDePaiement& dm, con
                  MontantToStr(ant.montant), ant.nbPieces, MontantToStr(tot.first + ant.montant), tot.second + ant.nbPieces,
                  o.fonction == QLatin1String("PMLOS") ? o.chefEtablissement : QString()})
             row.push_back(v);
+        // Who signs goes by the account's function, whether or not the head's name is known.
+        while (static_cast<int>(row.size()) < kColonnes.indexOf(QStringLiteral("SIGNE"))) row.push_back(QVariant());
+        row.push_back(o.fonction == QLatin1String("PMLOS") ? QStringLiteral("O") : QString());
         lignesSource->addRow(row);
         // After the establishment's last order, its slip: the lines of the slip of that last payment.
         if (i + 1 == ordres.size() || ordres[i + 1].etablissementId != o.etablissementId) {
@@ -165,7 +168,8 @@ std::unique_ptr<report::Report> CreerDocumentOrdres(TdmOrdresDePaiement& dm, con
                 while (static_cast<int>(s.size()) < kColonnes.indexOf(QStringLiteral("S_ORDRE"))) s.push_back(QVariant());
                 for (QVariant v : std::vector<QVariant>{l.numeroOrdre, l.compteNumero, MontantToStr(l.montant),
                                                         MontantToStr(a), MontantToStr(b), MontantToStr(a + b),
-                                                        signature ? o.chefEtablissement : QString()})
+                                                        signature ? o.chefEtablissement : QString(),
+                                                        signature ? QStringLiteral("O") : QString()})
                     s.push_back(v);
                 lignesSource->addRow(s);
             }
@@ -318,7 +322,7 @@ std::unique_ptr<report::Report> CreerDocumentOrdres(TdmOrdresDePaiement& dm, con
     f.setBeforePrint([estSlip](report::BandEvent& e) {
         const bool slip = estSlip(e);
         montrer(e.band(), slip ? QStringLiteral("s_") : QStringLiteral("o_"));
-        const bool signe = !e.text(slip ? QStringLiteral("S_ORDONNATEUR") : QStringLiteral("ORDONNATEUR")).isEmpty();
+        const bool signe = e.text(QStringLiteral("SIGNE")) == QLatin1String("O");
         if (auto* o = e.band().findItem(QStringLiteral("ordonnateur"))) o->setVisible(signe);
     });
     return r;

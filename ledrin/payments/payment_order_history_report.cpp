@@ -25,31 +25,25 @@ std::unique_ptr<report::Report> CreerHistoriqueOrdres(TdmHistoOrdresPaiement& dm
     auto q = dm.RechercheReportHistoOrdres(etablissement, compte);
     if (q->IsEmpty()) return nullptr;
     const auto nbOrdres = dm.RecupereNbOrdreParCompte(etablissement, compte);
-    // The recapitulation of each establishment, as lines of text with their totals.
-    std::map<QString, std::pair<QString, QString>> recap;
+    // The recapitulation of each establishment: its rows per liaison account, printed by a sub-report.
+    auto recap = std::make_shared<std::map<QString, std::shared_ptr<report::TableDataSource>>>();
     {
         auto r = dm.RechercheReportHistoOrdresRecap(etablissement, compte);
-        std::map<QString, std::tuple<Currency, int, int>> totaux;
         for (r->First(); !r->Eof(); r->Next()) {
-            const QString e = t(*r, 0);
-            recap[e].first += QStringLiteral("%1  %2  %3  %4  %5\n")
-                                  .arg(t(*r, 2), t(*r, 3), MontantToStr(r->Fields(4).AsCurrency()), t(*r, 5), t(*r, 6));
-            auto& [m, o, p] = totaux[e];
-            m += r->Fields(4).AsCurrency();
-            o += r->Fields(5).AsInteger();
-            p += r->Fields(6).AsInteger();
+            auto& s = (*recap)[t(*r, 0)];
+            if (!s)
+                s = std::make_shared<report::TableDataSource>(QStringList{
+                    QStringLiteral("COMPTE"), QStringLiteral("LIBELLE"), QStringLiteral("MONTANT"),
+                    QStringLiteral("MONTANT_V"), QStringLiteral("ORDRES"), QStringLiteral("PIECES")});
+            s->addRow({t(*r, 2), t(*r, 3), MontantToStr(r->Fields(4).AsCurrency()),
+                       QVariant::fromValue(r->Fields(4).AsCurrency()), r->Fields(5).AsInteger(), r->Fields(6).AsInteger()});
         }
-        for (const auto& [e, v] : totaux)
-            recap[e].second = QStringLiteral("TOTAL DU RECAPITULATIF  %1  %2  %3")
-                                  .arg(MontantToStr(std::get<0>(v)))
-                                  .arg(std::get<1>(v))
-                                  .arg(std::get<2>(v));
     }
     auto lignes = std::make_unique<report::TableDataSource>(QStringList{
         QStringLiteral("ETAB"), QStringLiteral("COMPTE"), QStringLiteral("PAGE"), QStringLiteral("ETAB_TEXTE"),
         QStringLiteral("COMPTE_TEXTE"), QStringLiteral("ORDRE"), QStringLiteral("BORDEREAU"), QStringLiteral("DATE"),
         QStringLiteral("MONTANT"), QStringLiteral("MONTANT_V"), QStringLiteral("PIECES"), QStringLiteral("REFERENCE"),
-        QStringLiteral("NB_ORDRES"), QStringLiteral("RECAP"), QStringLiteral("RECAP_TOTAL")});
+        QStringLiteral("NB_ORDRES")});
     QString cle;
     int n = 0, page = 0;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -67,7 +61,7 @@ std::unique_ptr<report::Report> CreerHistoriqueOrdres(TdmHistoOrdresPaiement& dm
                         QStringLiteral("Compte : ") + t(*q, 12) + QStringLiteral(" - ") + t(*q, 9), t(*q, 4), t(*q, 3),
                         entete.Date(q->Fields(1).AsDate()), MontantToStr(q->Fields(5).AsCurrency()),
                         QVariant::fromValue(q->Fields(5).AsCurrency()), q->Fields(6).AsInteger(), t(*q, 7),
-                        nb == nbOrdres.end() ? 0 : nb->second, recap[e].first + recap[e].second, recap[e].second});
+                        nb == nbOrdres.end() ? 0 : nb->second});
     }
     auto r = std::make_unique<report::Report>();
     r->setTitle(L("Aperçu avant impression de l'historique des ordres de paiement"));
@@ -125,19 +119,63 @@ std::unique_ptr<report::Report> CreerHistoriqueOrdres(TdmHistoOrdresPaiement& dm
       }, QRectF(130.5, 1, 39, 4));
     fc.addField(QStringLiteral("NB_ORDRES"), QRectF(170.5, 1, 60, 4)).setSuffix(QStringLiteral(" ordre(s)"));
     fc.setHeight(6);
-    // The establishment's recapitulation per liaison account, after its last account.
+    // The establishment's recapitulation per liaison account, after its last account: its heading,
+    // then its rows in columns and their totals (a sub-report, so that the rows push the totals down).
     Band& fe = ge.footer();
     auto& rt = fe.addText(QStringLiteral("RECAPITULATIF DES ORDRES DE PAIEMENT"), QRectF(0, 0, 277, 6));
     rt.setBold(true);
     rt.setAlignment(Qt::AlignHCenter);
     fe.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 7, 30, 4)).setBold(true);
     fe.addField(QStringLiteral("ETAB_TEXTE"), QRectF(30, 7, 150, 4));
-    fe.addText(L("Compte  Libellé  Montant  Nombre d'ordres  Nombre de pièces justificatives"), QRectF(0, 13, 277, 4))
-        .setBold(true);
-    auto& m = fe.addField(QStringLiteral("RECAP"), QRectF(0, 18, 277, 4));
-    m.setWordWrap(true);
-    m.setStretch(true);
-    fe.setHeight(23);
+    fe.addText(L("Académie de ") + entete.academie, QRectF(190, 7, 87, 4));
+    fe.addText(QStringLiteral("Exercice ") + QString::number(entete.exercice), QRectF(190, 11, 87, 4));
+    fe.addText(QStringLiteral("Edité le : ") + entete.DateTravailTexte(), QRectF(190, 15, 87, 4));
+    fe.addText(L("Page n°"), QRectF(190, 19, 14, 4));
+    fe.addSystem(report::SystemValue::PageNumber, QRectF(204, 19, 20, 4));
+    fe.setHeight(24);
+    auto& sous = fe.addSubReport(0);
+    sous.setBeforeRun([recap](report::Report& child, const report::RenderContext& master) {
+        const auto it = recap->find(master.text(QStringLiteral("ETAB")));
+        child.setDataSource(it == recap->end() ? nullptr : it->second.get());
+    });
+    report::Report& s = sous.report();
+    const struct {
+        const char* titre;
+        const char* champ;
+        double x, l;
+        bool droite;
+    } rcols[] = {{"Compte", "COMPTE", 0, 25, false},
+                 {"Libellé", "LIBELLE", 25, 100, false},
+                 {"Montant", "MONTANT", 125, 40, true},
+                 {"Nombre d'ordres", "ORDRES", 165, 35, true},
+                 {"Nombre de pièces justificatives", "PIECES", 200, 55, true}};
+    Band& st = s.addBand(BandKind::Title);
+    Band& sd = s.addBand(BandKind::Detail);
+    for (const auto& c : rcols) {
+        auto& ti = st.addText(L(c.titre), QRectF(c.x, 0, c.l, 5));
+        ti.setBold(true);
+        ti.setFrame(report::Frame::all());
+        auto& f = sd.addField(QString::fromLatin1(c.champ), QRectF(c.x + 0.5, 0, c.l - 1, 4));
+        if (c.droite) f.setAlignment(Qt::AlignRight);
+    }
+    st.setHeight(6);
+    sd.setHeight(4.5);
+    s.addSum(QStringLiteral("recap_m"), QStringLiteral("MONTANT_V"));
+    s.addSum(QStringLiteral("recap_o"), QStringLiteral("ORDRES"));
+    s.addSum(QStringLiteral("recap_p"), QStringLiteral("PIECES"));
+    Band& ss = s.addBand(BandKind::Summary);
+    ss.addLine(QLineF(0, 0.5, 255, 0.5));
+    ss.addText(QStringLiteral("TOTAL DU RECAPITULATIF"), QRectF(0.5, 1, 120, 4)).setBold(true);
+    const auto total = [](const char* nom, bool montant) {
+        return [nom = QString::fromLatin1(nom), montant](const report::RenderContext& c) -> report::ComputedValue {
+            const Currency v = c.variable(nom);
+            return montant ? MontantToStr(v) : QString::number(v.raw() / 10000);
+        };
+    };
+    ss.addComputed(total("recap_m", true), QRectF(125.5, 1, 39, 4)).setAlignment(Qt::AlignRight);
+    ss.addComputed(total("recap_o", false), QRectF(165.5, 1, 34, 4)).setAlignment(Qt::AlignRight);
+    ss.addComputed(total("recap_p", false), QRectF(200.5, 1, 54, 4)).setAlignment(Qt::AlignRight);
+    ss.setHeight(6);
     return r;
 }
 

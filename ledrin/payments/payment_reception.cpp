@@ -330,8 +330,8 @@ QString TdmAssistRecepPaiements::messageEchec(const std::exception& e) const {
         return L("Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas "
                  "être sauvegardées.\rVeuillez réessayer la réception ");
     if (dynamic_cast<const db::DbForeignKey*>(&e)) {
-        const bool metropole = ctx_.codeMetropole == QLatin1Char('M') || ctx_.codeMetropole == QLatin1Char(' ');
-        if (ctx_.nomenclatureReference && metropole)
+        // Only a metropolitan year names the supplier; a blank zone is none.
+        if (ctx_.nomenclatureReference && ctx_.codeMetropole == QLatin1Char('M'))
             return L("Erreur lors de la réception des paiements internes.\rFournisseur ") + fournisseurEnCours_ +
                    L(" non réceptionné.") + QStringLiteral("\r");
         return L("Erreur lors de la réception des paiements internes.\rVérifiez que les modes de paiement utilisés en "

@@ -219,7 +219,8 @@ TEST_F(ReceptionExterne, FailedCommitLeavesNothing) {
         dm.Executer(lus, compte(), false);
         ADD_FAILURE() << "committed";
     } catch (const qor::EQorError& e) {
-        EXPECT_EQ(e.Message(), U("panne\rTransaction non effectuée"));
+        // Its own text only: the wizard adds that the transaction was not made, once.
+        EXPECT_EQ(e.Message(), U("panne"));
     }
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHIERS_PAIEMENTS_RECUS"), 0);

@@ -468,6 +468,27 @@ TEST_F(OrdresDePaiement, ThePrintedOrdersAndSlipReadAsTheForm) {
         EXPECT_TRUE(pages[3].contains(t)) << t.toStdString() << "\n" << pages[3].toStdString();
 }
 
+// An order on a "PMLOS" account, and its slip, keep the authorising officer's block when the head of
+// establishment's name is not known.
+TEST_F(OrdresDePaiement, APmlosOrderKeepsTheOfficersBlockWithoutAName) {
+    Sql("UPDATE ETABLISSEMENTS SET CHEF_ETABLISSEMENT = '' WHERE ETABLISSEMENT_ID = '0750002B'");
+    manuel(20, "0750002B", "4662", "5.00", "D");
+    QStringList pages;
+    auto entete = qor::TEntetePage::Lire(poste.dm->MyConnection(), QStringLiteral("0750002B"));
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    ASSERT_EQ(dm.Editer(-1,
+                        [&] {
+                            auto r = qor::ledrin::payments::CreerDocumentOrdres(dm, entete, QStringLiteral("M. AGENT"));
+                            pages = pagesPdf(*r);
+                            return true;
+                        }),
+              R::Imprime);
+    ASSERT_EQ(pages.size(), 2) << pages.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("L'Ordonnateur,"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("L'Ordonnateur,"))) << pages[1].toStdString();
+}
+
 // The history of edited orders: all, one establishment, one liaison account, by establishment or slip
 // date; its combos (own agencies first) and report rows; only the user's establishments.
 TEST_F(OrdresDePaiement, TheHistoryListsEditedPaymentsBySelection) {
@@ -582,4 +603,12 @@ TEST_F(OrdresDePaiement, ThePrintedHistoryGivesTotalsAndRecapitulation) {
     EXPECT_TRUE(pages[0].contains(QStringLiteral("RECAPITULATIF DES ORDRES DE PAIEMENT")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("TOTAL DU RECAPITULATIF ") + M(30) + QStringLiteral(" 2 3")))
         << pages[2].toStdString();
+    // The recapitulation's heading lines, its column titles and one row per liaison account in them.
+    const QString recap = pages[2].mid(pages[2].indexOf(QStringLiteral("RECAPITULATIF DES ORDRES DE PAIEMENT")));
+    for (const QString& l : {QString::fromUtf8("Académie de"), QStringLiteral("Exercice 2018"), QStringLiteral("Edité le : "),
+                             QString::fromUtf8("Page n° 3"),
+                             QString::fromUtf8("Compte Libellé Montant Nombre d'ordres Nombre de pièces justificatives"),
+                             QStringLiteral("4661 Liaison 4661 ") + M(10) + QStringLiteral(" 1 2"),
+                             QStringLiteral("4662 Liaison 4662 ") + M(20) + QStringLiteral(" 1 1")})
+        EXPECT_TRUE(recap.contains(l)) << l.toStdString() << "\n" << recap.toStdString();
 }

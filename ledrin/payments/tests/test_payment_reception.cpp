@@ -129,20 +129,24 @@ TEST_F(Reception, ReceivedAgainKeepsTheCorrectedName) {
 }
 
 // A mandate whose supplier was never received has no beneficiary: the whole run is rolled back with
-// the message naming the supplier (or the payment modes, outside the reference nomenclature).
+// the message naming the supplier (reference nomenclature in a metropolitan year), or else the
+// payment modes.
 TEST_F(Reception, MissingBeneficiaryRollsTheWholeRunBack) {
     AjouterMandat({7, "0750002B", "F00009", "INCONNU SARL", "40.00"});
     struct Cas {
         bool nomenclature;
+        char zone;
         const char* message;
     };
-    for (const Cas& c : {Cas{true, "Erreur lors de la réception des paiements internes.\rFournisseur F00009 non "
-                                   "réceptionné.\r"},
-                         Cas{false, "Erreur lors de la réception des paiements internes.\rVérifiez que les modes de "
-                                    "paiement utilisés en Comptabilité Budgétaire ont été créés en Comptabilité "
-                                    "Générale.\r"}}) {
+    const char* modes = "Erreur lors de la réception des paiements internes.\rVérifiez que les modes de paiement "
+                        "utilisés en Comptabilité Budgétaire ont été créés en Comptabilité Générale.\r";
+    for (const Cas& c : {Cas{true, 'M', "Erreur lors de la réception des paiements internes.\rFournisseur F00009 non "
+                                        "réceptionné.\r"},
+                         Cas{false, 'M', modes}, Cas{true, ' ', modes}, Cas{true, 'D', modes}}) {
+        SCOPED_TRACE(std::string(1, c.zone) + (c.nomenclature ? " nomenclature" : ""));
         auto ctx = College();
         ctx.nomenclatureReference = c.nomenclature;
+        ctx.codeMetropole = QLatin1Char(c.zone);
         TdmAssistRecepPaiements dm(*poste.dm, ctx, kTous);
         std::vector<TLigneRegroupement> grille;
         try {

@@ -28,6 +28,13 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 constexpr int kHelp = 530;
+
+// The establishment, payment account and reference of the last manual creation, kept from one list
+// to the next until the program ends.
+TSaisieMemorisee& memoireCreation() {
+    static TSaisieMemorisee m;
+    return m;
+}
 enum Tri { Tous, Internes, Externes, Manuels };
 
 }  // namespace
@@ -113,6 +120,8 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
     edAtteindre->hide();
     ActionAnnulerRappeler = new QAction(QStringLiteral("Annuler / Rappeler"), this);
     ActionAnnulerRappeler->setObjectName(QStringLiteral("ActionAnnulerRappeler"));
+    // The hint's two parts: the short one over the button, the long one in the status bar.
+    ActionAnnulerRappeler->setToolTip(QStringLiteral("Annuler/Rappeler"));
     ActionAnnulerRappeler->setStatusTip(QStringLiteral("Annuler ou rappeler un paiement externe"));
     ActionAnnulerRappeler->setVisible(false);
     DBGrid_VisuListe->addAction(ActionAnnulerRappeler);
@@ -141,13 +150,18 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
         TdmMain& main = *dmMain();
         if (origine == QLatin1String("Manuel")) {
             TfrmDetailPaiementManuel w(main, *dm_, etablissements_, this);
-            if (!w.Preparer(mode, paiement, mode == 0 ? memoire_ : TSaisieMemorisee{QString(), QString(), memoire_.reference}))
+            TSaisieMemorisee& memoire = memoireCreation();
+            if (!w.Preparer(mode, paiement, mode == 0 ? memoire : TSaisieMemorisee{QString(), QString(), memoire.reference}))
                 return 0;
+            w.apresAppliquer = [this](std::int64_t cree) {
+                aMontrer_ = cree;
+                RefreshData();
+            };
             const int r = w.exec();
             if (mode == 0) {
-                if (r == QDialog::Accepted || w.DernierPaiement() != 0) memoire_ = w.Memoire();
+                if (r == QDialog::Accepted || w.DernierPaiement() != 0) memoire = w.Memoire();
             } else if (r == QDialog::Accepted) {
-                memoire_.reference = w.Memoire().reference;
+                memoire.reference = w.Memoire().reference;
             }
             paiement = w.DernierPaiement();
             return r;
@@ -292,7 +306,7 @@ void TfrmVisuPaiementsEnAttente::Add() {
 }
 
 void TfrmVisuPaiementsEnAttente::ouvrir(int mode) {
-    memoire_.reference.clear();
+    memoireCreation().reference.clear();
     std::int64_t id = GetIdCourant();
     if (id < 0) return;
     aMontrer_ = id;

@@ -73,7 +73,6 @@ class TfrmVisuPaiementsEnAttente : public TfrmModeleVisu {
     std::unique_ptr<db::PagedQuery> liste_;
     std::map<std::int64_t, QString> destinataires_;
     QStringList etablissements_;
-    TSaisieMemorisee memoire_;
     std::int64_t aMontrer_ = -1;
     bool chargement_ = false;
 };

@@ -221,7 +221,7 @@ void TfrmVisuBenef::Delete() {
     if (dmMain()->GetMessage(73) != mrYes) return;
     const std::int64_t suivant = GetIdSuivant();
     const TIssueEcriture r = dm_->SupprimerBeneficiaire(id);
-    if (r.etat == TIssueEcriture::Etat::Echec) throw EQorError(L("LEDR : Erreur à la suppression du bénéficiaire."));
+    if (r.etat == TIssueEcriture::Etat::Echec) throw EQorError(r.texte);
     if (r.etat == TIssueEcriture::Etat::Refuse) {
         dmMain()->GetMessage(r.message);
         aRetrouver_ = id;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "framework/bank_identifiers.h"
+#include "framework/column_length.h"
 #include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -33,6 +34,12 @@ QString lettresEtChiffres(const QString& t) {
     for (QChar c : t)
         if (c.isLetterOrNumber()) r += c;
     return r;
+}
+
+// The entry takes what its column holds, so that a save is never refused for a text too long.
+void borner(TdmMain& main, QLineEdit* e, const char* table, const char* colonne) {
+    const int n = LongueurColonne(main.MyConnection(), QLatin1String(table), QLatin1String(colonne));
+    if (n > 0) e->setMaxLength(n);
 }
 
 bool sansCoordonnees(int classement) { return classement == 2 || classement == 8 || classement == 99; }
@@ -263,11 +270,13 @@ TfrmDetailDestinataire::TfrmDetailDestinataire(TdmMain& main, TdmBeneficiaire& d
     : QDialog(parent), main_(main), dm_(dm) {
     auto* form = new QFormLayout(this);
     cbRaison = new QComboBox(this);
-    BrancherRechercheCombo(cbRaison);
+    BrancherRechercheCombo(cbRaison, CasseRecherche::Capitales);
     cbRaison->setMaxVisibleItems(10);
     cbRaison->lineEdit()->setMaxLength(30);
     edVille = edit(this);
     banque = std::make_unique<TGroupeBancaire>(this, dm);
+    borner(main_, edVille, "DESTINATAIRES_PAIEMENTS", "VILLE");
+    borner(main_, banque->edDomiciliation, "DESTINATAIRES_PAIEMENTS", "DOMICILIATION");
     form->addRow(QStringLiteral("Raison sociale"), cbRaison);
     form->addRow(QStringLiteral("Ville"), edVille);
     form->addRow(QStringLiteral("Mode de paiement"), banque->cbModePaiement);
@@ -405,6 +414,12 @@ TfrmDetailBeneficiaire::TfrmDetailBeneficiaire(TdmMain& main, TdmBeneficiaire& d
     edCodePostal = edit(general);
     edVille = edit(general);
     banque = std::make_unique<TGroupeBancaire>(general, dm);
+    borner(main_, edRaison, "BENEFICIAIRES_PAIEMENTS", "RAISON_SOCIALE");
+    borner(main_, edAdresse1, "BENEFICIAIRES_PAIEMENTS", "ADRESSE1");
+    borner(main_, edAdresse2, "BENEFICIAIRES_PAIEMENTS", "ADRESSE2");
+    borner(main_, edCodePostal, "BENEFICIAIRES_PAIEMENTS", "CODE_POSTAL");
+    borner(main_, edVille, "BENEFICIAIRES_PAIEMENTS", "VILLE");
+    borner(main_, banque->edDomiciliation, "BENEFICIAIRES_PAIEMENTS", "DOMICILIATION");
     fg->addRow(QStringLiteral("Adresse"), edAdresse1);
     fg->addRow(QString(), edAdresse2);
     fg->addRow(QStringLiteral("Code postal"), edCodePostal);
@@ -454,7 +469,8 @@ TfrmDetailBeneficiaire::TfrmDetailBeneficiaire(TdmMain& main, TdmBeneficiaire& d
     fc->addRow(QStringLiteral("Sans Ordonnancement - Comptes 443"), edCACptes443);
     fc->addRow(QStringLiteral("- Autres comptes"), edCAAutresCptes);
     pcDetailBenef->addTab(ca, QStringLiteral("Chiffre d'Affaires"));
-    pcDetailBenef->setTabEnabled(2, false);
+    // The page can be looked at; its amounts are computed, never typed.
+    ca->setEnabled(false);
     lay->addWidget(pcDetailBenef);
     auto* boutons = new QDialogButtonBox(this);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -677,6 +693,7 @@ bool TfrmDetailBeneficiaire::Valider() {
     }
     const TIssueEcriture r = dm_.EnregistrerBeneficiaire(*benef_, {mode_ == 0, etabCharge_, raisonChargee_, &empreinte_});
     if (!r.Ecrit()) {
+        if (r.avant) main_.GetMessage(r.avant);
         main_.GetMessage(r.message);
         return false;
     }

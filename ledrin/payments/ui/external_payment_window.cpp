@@ -244,7 +244,10 @@ bool TfrmDetailPaiementExterne::Valider() {
     if (!verifier(c)) return false;
     c.charge = recu_;
     const TIssueEcriture r = dm_.EnregistrerPaiementExterne(paiement_, c);
-    if (!r.Ecrit()) main_.GetMessage(r.message);
+    if (!r.Ecrit()) {
+        if (r.avant) main_.GetMessage(r.avant);
+        main_.GetMessage(r.message);
+    }
     return r.Ecrit();
 }
 

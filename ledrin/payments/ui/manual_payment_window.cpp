@@ -200,6 +200,9 @@ bool TfrmDetailPaiementManuel::Preparer(int mode, std::int64_t paiement, const T
             if (destinataires_[static_cast<std::size_t>(i)].id == p.destinataire) cbDestinataire->setCurrentIndex(i);
     cbDifferer->setChecked(p.differer == QLatin1String("O"));
     cbDifferer->setEnabled(!divers());
+    // A payment stored pour ordre keeps its destination until another beneficiary is chosen; the
+    // miscellaneous creditors are paid only so.
+    cbDestination->setEnabled(mode != 2 && cbDestination->currentIndex() != kPourOrdre);
     liaisons_ = etablissement_.isEmpty() ? std::vector<TLigneCompte>{} : dm_.ListeCompteLiaison(etablissement_);
     cbCompteLiaison->clear();
     for (const auto& c : liaisons_) cbCompteLiaison->addItem(c.Texte());
@@ -264,6 +267,11 @@ void TfrmDetailPaiementManuel::AppliquerDestination() {
         cbDestinataire->setCurrentIndex(-1);
         afficherCoordonnees(std::nullopt);
     }
+    remplirComptes(fonctions, choisi);
+    chargement_ = false;
+}
+
+void TfrmDetailPaiementManuel::remplirComptes(const QStringList& fonctions, std::int64_t choisi) {
     comptes_ = dm_.ListeComptePaiement(etabId_, fonctions);
     cbComptePaiement->clear();
     for (const auto& c : comptes_) cbComptePaiement->addItem(c.Texte());
@@ -271,7 +279,6 @@ void TfrmDetailPaiementManuel::AppliquerDestination() {
     if (choisi != 0)
         for (int i = 0; i < static_cast<int>(comptes_.size()); ++i)
             if (comptes_[static_cast<std::size_t>(i)].id == choisi) cbComptePaiement->setCurrentIndex(i);
-    chargement_ = false;
 }
 
 void TfrmDetailPaiementManuel::ChangerEtablissement() {
@@ -291,6 +298,14 @@ void TfrmDetailPaiementManuel::ChangerEtablissement() {
     cbCompteLiaison->setCurrentIndex(-1);
     chargement_ = false;
     AppliquerDestination();
+    // Whatever the mode, another establishment pays from its own treasury account, else its first
+    // account; paid pour ordre it offers its transfer accounts beside its pour-ordre ones.
+    chargement_ = true;
+    if (cbDestination->currentIndex() == kPourOrdre)
+        remplirComptes({QStringLiteral("PMTD"), QStringLiteral("PMTO")}, idChoisi(cbComptePaiement, comptes_));
+    else
+        remplirComptes({QStringLiteral("PMTD")}, dm_.ComptePMECR(etabId_));
+    chargement_ = false;
     if (comptes_.empty() && cbDestination->currentIndex() != kPourOrdre)
         MessageDlgQOR(QString::fromUtf8("Aucun compte de paiement pour cet établissement."), mtWarning, mbOKOnly, 0);
 }
@@ -411,8 +426,10 @@ bool TfrmDetailPaiementManuel::enregistrer(bool journaliser) {
     if (!r.Ecrit()) {
         if (r.message == 0 && !r.texte.isEmpty())
             MessageDlgQOR(r.texte, mtWarning, mbOKOnly, 0);
-        else
+        else {
+            if (r.avant) main_.GetMessage(r.avant);
             main_.GetMessage(r.message);
+        }
         return false;
     }
     if (mode_ == 0) paiement_ = r.id;
@@ -449,6 +466,7 @@ bool TfrmDetailPaiementManuel::Appliquer() {
     chargement_ = false;
     AppliquerDestination();
     afficherCoordonnees(std::nullopt);
+    if (apresAppliquer) apresAppliquer(paiement_);
     return true;
 }
 

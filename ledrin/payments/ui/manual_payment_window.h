@@ -54,6 +54,8 @@ class TfrmDetailPaiementManuel : public QDialog {
     // The beneficiary window (tests answer it): mode 0 creation, 1 modification, 2 view; the id in and
     // out; its modal result.
     std::function<int(int mode, std::int64_t& id, const QString& nom, QString& etablissement)> editerBeneficiaire;
+    // Run after each payment "Appliquer" saved, so that the list behind the dialog shows it at once.
+    std::function<void(std::int64_t paiement)> apresAppliquer;
     // "Détail": the selected beneficiary shown or modified, or a new one of the typed name.
     void Detail();
     void ChangerEtablissement();
@@ -70,6 +72,9 @@ class TfrmDetailPaiementManuel : public QDialog {
     void afficherCoordonnees(const std::optional<TCoordonneesBancaires>& c);
     void selectionner(QComboBox* c, const std::vector<TLigneCompte>& l, std::int64_t id);
     void remplirBeneficiaires(std::int64_t choisi);
+    // The payment accounts of the establishment with those functions, `choisi` selected when offered,
+    // else the first.
+    void remplirComptes(const QStringList& fonctions, std::int64_t choisi);
 
     TdmMain& main_;
     TdmPaiementsEnAttente& dm_;

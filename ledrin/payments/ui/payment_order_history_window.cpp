@@ -36,6 +36,8 @@ TfrmVisuHistoOrdresPaiement::TfrmVisuHistoOrdresPaiement(QWidget* parent, QStrin
             etablissements << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
     etablissements_ = etablissements;
     dm_ = std::make_unique<TdmHistoOrdresPaiement>(*dmMain(), etablissements_);
+    // "Référence" takes the grid's spare width.
+    SetColumnToResize(7);
     ouvrirDetail = [this](int mode, std::int64_t paiement) {
         // The payment-order window's data module when it is open, else one for the dialog alone.
         if (TfrmVisuOrdresDePaiement* w = TfrmVisuOrdresDePaiement::Instance()) {

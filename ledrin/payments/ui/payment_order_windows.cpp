@@ -6,7 +6,10 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -24,6 +27,7 @@
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/payments/payment_order_documents.h"
@@ -34,6 +38,28 @@ namespace qor::ledrin::payments {
 namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
+// Enter on the awaiting grid opens the payment as a double click does.
+class ToucheEntree : public QObject {
+  public:
+    ToucheEntree(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k != Qt::Key_Return && k != Qt::Key_Enter) return false;
+        action_();
+        return true;
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
+int niveauNoeud(const QTreeWidgetItem* item) {
+    int n = 0;
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++n;
+    return n;
+}
+
 QPointer<TfrmVisuOrdresDePaiement>& instance() {
     static QPointer<TfrmVisuOrdresDePaiement> w;
     return w;
@@ -171,18 +197,41 @@ TfrmVisuOrdresDePaiement::TfrmVisuOrdresDePaiement(QWidget* parent, QStringList 
         if (raccourci) a->setShortcut(QKeySequence(QString::fromLatin1(raccourci)));
         return a;
     };
-    connect(action("ActionActualiser", "A&ctualiser", "F5"), &QAction::triggered, this, [this] {
+    connect(action("ActionActualiser", "A&ctualiser", "F5"), &QAction::triggered, this, guarded([this] {
         if (pcOrdres->currentIndex() == 0) {
             aMontrer_ = paiementCourant();
             RafraichirListe();
         } else {
-            RafraichirArbre();
+            // The node shown stays shown (the top one when none is).
+            QTreeWidgetItem* item = arbre->currentItem() ? arbre->currentItem() : arbre->topLevelItem(0);
+            if (!item) {
+                RafraichirArbre();
+                return;
+            }
+            const TNoeudOrdre n = noeuds_.at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt()));
+            RafraichirArbre(niveauNoeud(item), n);
         }
-    });
-    connect(action("ActionModifier", "&Modifier..."), &QAction::triggered, this, &TfrmVisuOrdresDePaiement::Modifier);
-    connect(action("ActionVisualiser", "Visualiser..."), &QAction::triggered, this, &TfrmVisuOrdresDePaiement::Visualiser);
-    connect(action("ActionImprimer", "Im&primer...", "Ctrl+P"), &QAction::triggered, this, &TfrmVisuOrdresDePaiement::Imprimer);
-    connect(action("ActionEditer", "Editer..."), &QAction::triggered, this, &TfrmVisuOrdresDePaiement::Editer);
+    }));
+    connect(action("ActionModifier", "&Modifier..."), &QAction::triggered, this, guarded([this] { Modifier(); }));
+    connect(action("ActionVisualiser", "Visualiser..."), &QAction::triggered, this, guarded([this] { Visualiser(); }));
+    connect(action("ActionImprimer", "Im&primer...", "Ctrl+P"), &QAction::triggered, this, guarded([this] { Imprimer(); }));
+    connect(action("ActionEditer", "Editer..."), &QAction::triggered, this, guarded([this] { Editer(); }));
+    // The main menu stands in the main window's bar while the window is the active child; the same
+    // actions pop up over the grid and the tree.
+    auto* barre = new QMenuBar(this);
+    barre->setObjectName(QStringLiteral("MainMenu"));
+    barre->hide();
+    QMenu* menu = barre->addMenu(QStringLiteral("&Ordres de paiement"));
+    popup = new QMenu(QStringLiteral("Ordres de paiements"), this);
+    for (QMenu* m : {menu, popup}) {
+        m->addAction(Action(QStringLiteral("ActionModifier")));
+        m->addAction(Action(QStringLiteral("ActionVisualiser")));
+        m->addSeparator();
+        m->addAction(Action(QStringLiteral("ActionImprimer")));
+        m->addAction(Action(QStringLiteral("ActionEditer")));
+        m->addSeparator();
+        m->addAction(Action(QStringLiteral("ActionActualiser")));
+    }
 
     pcOrdres = new QTabWidget(this);
     auto* attente = new QWidget;
@@ -220,9 +269,16 @@ TfrmVisuOrdresDePaiement::TfrmVisuOrdresDePaiement(QWidget* parent, QStringList 
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, [this] { RafraichirListe(); });
     connect(cbTri, &QComboBox::currentIndexChanged, this, [this] { RafraichirListe(); });
     connect(pcOrdres, &QTabWidget::currentChanged, this, &TfrmVisuOrdresDePaiement::ChoisirPage);
-    connect(grille, &QTableWidget::cellDoubleClicked, this, [this] {
+    const auto ouvrirCourant = guarded([this] {
         mode_ == fmReadWrite || mode_ == fmModifyOnly ? Modifier() : Visualiser();
     });
+    connect(grille, &QTableWidget::cellDoubleClicked, this, ouvrirCourant);
+    grille->installEventFilter(new ToucheEntree(grille, ouvrirCourant));
+    for (QWidget* vue : std::initializer_list<QWidget*>{grille, arbre}) {
+        vue->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(vue, &QWidget::customContextMenuRequested, this,
+                [this, vue](const QPoint& p) { popup->exec(vue->mapToGlobal(p)); });
+    }
     connect(arbre, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { SelectionnerNoeud(item); });
     instance() = this;
@@ -312,15 +368,44 @@ void TfrmVisuOrdresDePaiement::remplirNoeud(QTreeWidgetItem* parent, const TNoeu
     for (const auto& e : n.enfants) remplirNoeud(item, e);
 }
 
-void TfrmVisuOrdresDePaiement::RafraichirArbre() {
+void TfrmVisuOrdresDePaiement::RafraichirArbre(int niveau, const TNoeudOrdre& donne) {
     const QSignalBlocker bloque(arbre);
     arbre->clear();
     noeuds_.clear();
     remplirNoeud(nullptr, dm_->ConstruireArbre());
     arbre->expandAll();
-    QTreeWidgetItem* attente = arbre->topLevelItem(0)->child(0);
-    arbre->setCurrentItem(attente);
-    SelectionnerNoeud(attente);
+    const auto noeud = [this](const QTreeWidgetItem* i) -> const TNoeudOrdre& {
+        return noeuds_.at(static_cast<std::size_t>(i->data(0, Qt::UserRole).toInt()));
+    };
+    QTreeWidgetItem* racine = arbre->topLevelItem(0);
+    // "Edités" carries an order id, "En attente d'édition" none.
+    QTreeWidgetItem* branche = racine;
+    for (int i = 0; i < racine->childCount(); ++i)
+        if ((noeud(racine->child(i)).ordreId != -1) == (donne.ordreId != -1)) {
+            branche = racine->child(i);
+            break;
+        }
+    // The first node of that level, from the edited branch on, that the test accepts.
+    const auto chercher = [&](int profondeur, const std::function<bool(const TNoeudOrdre&)>& accepte) {
+        QTreeWidgetItem* edites = racine->childCount() > 1 ? racine->child(1) : racine;
+        for (QTreeWidgetItemIterator it(edites); *it; ++it)
+            if (niveauNoeud(*it) == profondeur && accepte(noeud(*it))) return *it;
+        return racine;
+    };
+    QTreeWidgetItem* choisi = racine;
+    switch (niveau) {
+        case 0: break;
+        case 1: choisi = branche; break;
+        case 2:
+            choisi = branche;
+            for (int i = 0; i < branche->childCount(); ++i)
+                if (noeud(branche->child(i)).etablissementId == donne.etablissementId) choisi = branche->child(i);
+            break;
+        case 3: choisi = chercher(3, [&](const TNoeudOrdre& n) { return n.bordereauId == donne.bordereauId; }); break;
+        default: choisi = chercher(4, [&](const TNoeudOrdre& n) { return n.ordreId == donne.ordreId; }); break;
+    }
+    arbre->setCurrentItem(choisi);
+    SelectionnerNoeud(choisi);
 }
 
 void TfrmVisuOrdresDePaiement::ChoisirPage(int page) {

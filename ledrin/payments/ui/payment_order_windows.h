@@ -16,6 +16,7 @@ class QAbstractButton;
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
@@ -68,7 +69,9 @@ class TfrmVisuOrdresDePaiement : public MergingChildWindow {
     TdmOrdresDePaiement& Module() { return *dm_; }
 
     void RafraichirListe();
-    void RafraichirArbre();
+    // Rebuilt, then the node of that level (0 the root … 4 an order) standing for `donne` selected:
+    // by default "En attente d'édition".
+    void RafraichirArbre(int niveau = 1, const TNoeudOrdre& donne = {});
     void ChoisirPage(int page);
     void SelectionnerNoeud(QTreeWidgetItem* item);
     void Modifier();
@@ -82,6 +85,7 @@ class TfrmVisuOrdresDePaiement : public MergingChildWindow {
     QTreeWidget* arbre = nullptr;
     QTableWidget* detail = nullptr;
     QLabel* titreDetail = nullptr;
+    QMenu* popup = nullptr;  // "Ordres de paiements", over the grid and the tree
     // What tests replace: the preview (true when the document was printed) and the detail dialog.
     std::function<bool(report::Report&)> apercu;
     std::function<void(int mode, std::int64_t paiement)> ouvrirDetail;

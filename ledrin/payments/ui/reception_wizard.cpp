@@ -312,9 +312,15 @@ bool TfrmAssistRecepPaiements::controlerExterne() {
         etablissement_ = dmExternes_->ControlerEtablissement(lus_);
     } catch (const EFichierPaiements& e) {
         // A SEPA file that is not the message expected leaves a trace for the assistance.
-        if (sepa_ && e.message == L("Ce fichier n'a pas la structure attendue."))
-            dmMain()->Log('W', L("LEDRIN : Impossible de récupérer les infos du fichier XML.\r") + edDossier->text(),
-                          QStringLiteral("TfrmAssistRecepPaiements.LectureFichierXMLTransfert"));
+        const QString tag = QStringLiteral("TfrmAssistRecepPaiements.LectureFichierXMLTransfert");
+        if (sepa_ && e.message == L("Ce fichier n'a pas la structure attendue.")) {
+            dmMain()->Log('W', L("LEDRIN : Impossible de récupérer les infos du fichier XML."), tag);
+            dmMain()->Log('E', e.message + QLatin1Char('\r') + edDossier->text(), tag);
+        } else if (e.message == L("Impossible de récupérer les paiements.")) {
+            // A malformed document or an amount that is no number: the same trace as any other read failure.
+            dmMain()->Log('W', L("LEDRIN : Impossible de récupérer les paiements."),
+                          QStringLiteral("TfrmAssistRecepPaiements.ControlePage"));
+        }
         MessageDlgQOR(e.message, mtWarning, mbOKOnly, 0);
         return false;
     } catch (const std::exception& e) {

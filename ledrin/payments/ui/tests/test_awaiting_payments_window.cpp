@@ -18,6 +18,8 @@
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/payments/ui/internal_payment_windows.h"
+#include "ledrin/payments/ui/manual_payment_window.h"
+#include "framework/ui/numeric_edit.h"
 #include "ledrin/payments/payment_reception.h"
 #include "ledrin/payments/external_reception.h"
 #include "ledrin/payments/payment_files.h"
@@ -210,6 +212,62 @@ QString grille(TfrmVisuPaiementsEnAttente& w, std::int64_t paiement, int colonne
     return QStringLiteral("?");
 }
 
+// A manual payment saved by "Appliquer" shows in the list behind the dialog at once; the
+// establishment, account and reference of a creation confirmed with OK are offered again by the next
+// list opened.
+TEST_F(ListeEnAttente, ApplyShowsThePaymentBehindAndTheNextListRemembersTheEntry) {
+    Sql("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, F FROM "
+        "COMPTES_REFERENCES_PLAN JOIN (SELECT '5150' AS N, 'PMTD' AS F UNION ALL SELECT '4011', 'PMLON') t ON t.N = NUMERO");
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET DOMICILIATION = 'BNP PARIS' WHERE BENEFICIAIRE_PAIEMENT_ID = 1");
+    const int avant = w->DBGrid_VisuListe->model()->rowCount();
+    std::int64_t cree = 0;
+    int lignesDerriere = 0;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmDetailPaiementManuel*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        Choisir(d->cbEtablissement, QStringLiteral("0750002B"));
+        Choisir(d->cbBeneficiaire, QStringLiteral("PAPETERIE"));
+        Choisir(d->cbComptePaiement, QStringLiteral("5150"));
+        Choisir(d->cbCompteLiaison, QStringLiteral("4011"));
+        d->edMontant->SetCurrencyValue(Currency::fromUnits(12));
+        d->edReference->setText(QStringLiteral("FACT 77"));
+        d->btAppliquer->click();
+        cree = d->DernierPaiement();
+        lignesDerriere = w->DBGrid_VisuListe->model()->rowCount();
+        // A second one confirmed with OK: its entry is the one kept.
+        Choisir(d->cbBeneficiaire, QStringLiteral("PAPETERIE"));
+        Choisir(d->cbCompteLiaison, QStringLiteral("4011"));
+        d->edMontant->SetCurrencyValue(Currency::fromUnits(13));
+        d->btOK->click();
+        if (d->isVisible()) d->reject();
+    });
+    w->ActionAjouter->trigger();
+    ASSERT_NE(cree, 0) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    EXPECT_EQ(lignesDerriere, avant + 1) << "listed while the dialog is still open";
+    EXPECT_EQ(grille(*w, cree, 4), MontantToStr(Currency::fromUnits(12)));
+
+    w.reset();
+    w = std::make_unique<TfrmVisuPaiementsEnAttente>();
+    w->SetFormMode(fmReadWrite);
+    w->SetEtablissements(kLignes);
+    w->RefreshData();
+    QString etab, compte, reference;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmDetailPaiementManuel*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        etab = d->cbEtablissement->currentText();
+        compte = d->cbComptePaiement->currentText();
+        reference = d->edReference->text();
+        d->reject();
+    });
+    w->ActionAjouter->trigger();
+    EXPECT_TRUE(etab.startsWith(QStringLiteral("0750002B"))) << etab.toStdString();
+    EXPECT_TRUE(compte.startsWith(QStringLiteral("5150"))) << compte.toStdString();
+    EXPECT_EQ(reference, QStringLiteral("FACT 77"));
+    Sql("DELETE f FROM FONCTION_COMPTE f JOIN COMPTES_REFERENCES_PLAN r ON r.COMPTE_REFERENCE_ID = "
+        "f.COMPTE_REFERENCE_ID WHERE (r.NUMERO = '5150' AND f.FONCTION_ID = 'PMTD') OR f.FONCTION_ID = 'PMLON'");
+}
+
 // The grid's state column in words: cancelling an external payment by the window's action shows
 // "Annulé", recalling it "Différé" again; its amount as the year's amounts are shown.
 TEST_F(ListeEnAttente, TheGridShowsTheStateInWords) {
@@ -390,6 +448,22 @@ TEST_F(ListeEnAttente, Documents) {
     box.Clear();
     EXPECT_FALSE(w->Imprimer(TDocumentAttente::Externes));
     EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(194));
+}
+
+// The global list leaves a payment's reference blank on its later lines, but names it again at the
+// top of the page its lines are carried over to.
+TEST_F(ListeEnAttente, AGlobalListPaymentCarriedOverNamesItselfAgain) {
+    interne(50, "0750002B", 1, std::vector<std::pair<const char*, const char*>>(45, {"1.00", "B"}));
+    w->RefreshData();
+    QString texte;
+    w->apercu = [&](report::Report& r) { texte = PdfEnTexte(r); };
+    ASSERT_TRUE(w->Imprimer(TDocumentAttente::Globale));
+    const QStringList pages = texte.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2) << texte.toStdString();
+    int avec = 0;
+    for (const QString& p : pages) avec += p.contains(QStringLiteral("MDT 50")) ? 1 : 0;
+    EXPECT_EQ(texte.count(QStringLiteral("MDT 50")), 2) << texte.toStdString();
+    EXPECT_EQ(avec, 2) << "once on each page its lines print on";
 }
 
 // The print dialog: its choices in the group "Sélection", "Ventilation" emptying and disabling the

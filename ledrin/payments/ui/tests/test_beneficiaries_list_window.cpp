@@ -128,6 +128,31 @@ TEST_F(ListeBenef, AUsedBeneficiaryIsKeptAnUnusedOneGoesWithItsPayees) {
     EXPECT_FALSE(poste.dm->InTransaction());
 }
 
+// Another user holds the beneficiary: the deletion waits past the lock time-out, says another user
+// is changing it, and deletes nothing; released, it goes.
+TEST_F(ListeBenef, ABeneficiaryHeldByAnotherUserIsNotDeleted) {
+    auto w = ouvrir();
+    w->Positionner(3);
+    w->RafraichirListe();
+    Poste autre;
+    autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+    autre.dm->MyConnection().Execute(
+        QStringLiteral("SELECT * FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 3 FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    box.QueueAnswer(mrYes);
+    w->ActionSupprimer->trigger();
+    autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+    ASSERT_EQ(box.Messages().size(), 2u);
+    EXPECT_TRUE(box.Last().text.contains(
+        QString::fromUtf8("Erreur à la suppression du bénéficiaire : \run utilisateur est en train de la modifier.")))
+        << box.Last().text.toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DESTINATAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 3"), 2);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    box.QueueAnswer(mrYes);
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 3"), 0);
+}
+
 TEST_F(ListeBenef, OneEstablishmentsUserSeesOnlyItsBeneficiaries) {
     auto w = ouvrir({QStringLiteral("0750001A")});
     EXPECT_EQ(ids(*w).toStdString(), "4");
@@ -148,12 +173,15 @@ TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
         return true;
     };
     QStringList coupes;
+    QMarginsF marges;
     w->apercu = [&](report::Report& r) {
         texte = PdfEnTexte(r);
         coupes = r.render()->cutTexts();
+        marges = r.pageSetup().margins;
     };
     w->ActionImprimer->trigger();
     EXPECT_TRUE(texte.contains(QStringLiteral("BENEFICIAIRES"))) << texte.toStdString();
+    EXPECT_EQ(marges, QMarginsF(6.35, 6.35, 6.35, 6.35));
     EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "") << "every title whole";
     EXPECT_TRUE(texte.contains(QStringLiteral("PAPETERIE MARTIN")));
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("30004 00001 00000000001 12\\s+BNP PARIS")))) << texte.toStdString();

@@ -620,3 +620,81 @@ TEST_F(Fenetres, VanishedBeneficiaryIsNamedBeforeMessage94) {
     EXPECT_EQ(textes(), QStringList({QString::fromUtf8("Aucune occurrence n'a été trouvée pour le bénéficiaire [90099Z]."),
                                      QString::fromUtf8("La recherche du bénéficiaire n'a pas abouti.")}));
 }
+
+// A payee's name typed in small letters comes out in capitals, so that the miscellaneous creditors
+// typed so are refused (104) and any other name is kept as the lists show it.
+TEST_F(Fenetres, PayeeNameTypedComesInCapitals) {
+    TBeneficiaire b;
+    b.Setraison_sociale(QStringLiteral("IMPRIMERIE"));
+    for (const char* tape : {"divers creanciers", "factor nord"}) {
+        SCOPED_TRACE(tape);
+        box.Clear();
+        TDestinataire d;
+        TfrmDetailDestinataire w(*poste.dm, dm);
+        w.Preparer(0, d, b, -1);
+        const auto vue = qor::testing::TaperDansCombo(w.cbRaison, QString::fromLatin1(tape), true);
+        EXPECT_EQ(vue.texte, QString::fromLatin1(tape).toUpper());
+        const bool accepte = w.Valider();
+        if (QByteArray(tape) == "divers creanciers") {
+            EXPECT_FALSE(accepte);
+            ASSERT_EQ(box.Messages().size(), 1u);
+            EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(104));
+        } else {
+            EXPECT_TRUE(accepte);
+            EXPECT_EQ(d.raison_sociale(), QStringLiteral("FACTOR NORD"));
+        }
+    }
+}
+
+// Each text takes at most what its column holds, so a long address is cut while typed instead of
+// refusing the whole save; the turnover page opens, its four amounts greyed.
+TEST_F(Fenetres, FieldsTakeTheirColumnsLengthAndTheTurnoverPageOpens) {
+    auto w = fenetre(0);
+    struct Cas {
+        QLineEdit* champ;
+        int longueur;
+    };
+    for (const Cas c : {Cas{w->edRaison, 100}, Cas{w->edAdresse1, 60}, Cas{w->edAdresse2, 60},
+                        Cas{w->edCodePostal, 10}, Cas{w->edVille, 60}, Cas{w->banque->edDomiciliation, 60}}) {
+        c.champ->clear();
+        QTest::keyClicks(c.champ, QString(c.longueur + 5, QLatin1Char('A')));
+        EXPECT_EQ(c.champ->text().size(), c.longueur);
+    }
+    TDestinataire d;
+    TBeneficiaire b;
+    TfrmDetailDestinataire p(*poste.dm, dm);
+    p.Preparer(0, d, b, -1);
+    EXPECT_EQ(p.edVille->maxLength(), 60);
+    EXPECT_EQ(p.banque->edDomiciliation->maxLength(), 60);
+
+    w->show();
+    w->pcDetailBenef->setCurrentIndex(2);
+    EXPECT_EQ(w->pcDetailBenef->currentIndex(), 2);
+    EXPECT_TRUE(w->edCAGlobal->isVisible());
+    for (QLineEdit* e : {w->edCAGlobal, w->edCAAvecOrdo, w->edCACptes443, w->edCAAutresCptes}) {
+        EXPECT_FALSE(e->isEnabled());
+        EXPECT_EQ(e->text(), QStringLiteral("0.00"));
+    }
+}
+
+// Another user holds the beneficiary's row: the save waits past the lock time-out and says so (240)
+// before its 249, nothing written; the lock released, the same values save.
+TEST_F(Fenetres, LockHeldByAnotherUserShows240Then249) {
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, "
+        "RAISON_SOCIALE, VILLE) VALUES (1, '0750002B', '90001B', 'C', 'PREMIER', 'PARIS')");
+    auto w = fenetre(1, 1);
+    w->edVille->setText(QStringLiteral("LYON"));
+    Poste autre;
+    autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+    autre.dm->MyConnection().Execute(QStringLiteral("SELECT * FROM BENEFICIAIRES_PAIEMENTS FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    box.Clear();
+    EXPECT_FALSE(w->Valider());
+    autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(textes(), QStringList({poste.dm->GetMessageTexte(240), poste.dm->GetMessageTexte(249)}));
+    EXPECT_EQ(Texte("SELECT VILLE FROM BENEFICIAIRES_PAIEMENTS"), QStringLiteral("PARIS"));
+    EXPECT_FALSE(poste.dm->InTransaction());
+    box.Clear();
+    EXPECT_TRUE(w->Valider());
+    EXPECT_EQ(Texte("SELECT VILLE FROM BENEFICIAIRES_PAIEMENTS"), QStringLiteral("LYON"));
+}

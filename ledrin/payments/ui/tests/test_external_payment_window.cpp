@@ -146,6 +146,35 @@ TEST_F(PaiementExterne, ValidatedByAnotherUserMeanwhile) {
     EXPECT_EQ(Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES"), QStringLiteral("N"));
 }
 
+// Another user holds the payment's row: the save waits past the lock time-out and says so (240)
+// before its 249, logged under the dialog's OK, nothing written; the lock released, it saves.
+TEST_F(PaiementExterne, LockHeldByAnotherUserShows240Then249) {
+    TfrmDetailPaiementExterne w(*poste.dm, dm);
+    ASSERT_TRUE(w.Preparer(1, 20));
+    w.edReference->setText(QStringLiteral("CORRIGEE"));
+    Poste autre;
+    autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+    autre.dm->MyConnection().Execute(QStringLiteral("SELECT * FROM PAIEMENTS_EXTERNES FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    box.Clear();
+    EXPECT_FALSE(w.Valider());
+    autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+    const auto messages = box.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, poste.dm->GetMessageTexte(240));
+    EXPECT_EQ(messages[1].text, poste.dm->GetMessageTexte(249));
+    bool journal = false;
+    for (const auto& l : poste.log)
+        journal |= l.tag == QLatin1String("TfrmDetailPaiementExterne.btOKClick") &&
+                   l.texte.startsWith(QString::fromUtf8("LEDRIN : Erreur lors de la mise à jour du paiement : "));
+    EXPECT_TRUE(journal);
+    EXPECT_EQ(Texte("SELECT REFERENCE_1 FROM PAIEMENTS_EXTERNES"), QStringLiteral("EXT 20"));
+    EXPECT_FALSE(poste.dm->InTransaction());
+    box.Clear();
+    EXPECT_TRUE(w.Valider());
+    EXPECT_EQ(Texte("SELECT REFERENCE_1 FROM PAIEMENTS_EXTERNES"), QStringLiteral("CORRIGEE"));
+}
+
 // Changed by another workstation between opening and OK (its amount lowered, or the payment
 // cancelled): 240, nothing of this window written, the other change kept.
 TEST_F(PaiementExterne, ChangedByAnotherWorkstationMeanwhile) {

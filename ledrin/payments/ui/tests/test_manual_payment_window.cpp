@@ -119,6 +119,49 @@ TEST_F(PaiementManuel, ThreePaymentsByApplyApplyAndOk) {
     EXPECT_FALSE(poste.dm->InTransaction());
 }
 
+// A payment stored pour ordre opens with its destination locked. Moving a payment to another
+// establishment, in modification too, pays it from that establishment's treasury account (not its
+// first account); paid pour ordre it is offered the transfer accounts beside the pour-ordre ones.
+TEST_F(PaiementManuel, StoredPourOrdreAndAnotherEstablishment) {
+    // 5151 the treasury here, so that it is not the first account offered.
+    Sql("DELETE f FROM FONCTION_COMPTE f JOIN COMPTES_REFERENCES_PLAN r ON r.COMPTE_REFERENCE_ID = "
+        "f.COMPTE_REFERENCE_ID WHERE r.NUMERO = '5150' AND f.FONCTION_ID = 'PMECR'");
+    Sql("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMECR' "
+        "FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5151'");
+    for (const char* n : {"5150", "5151", "5159"})
+        Sql(QStringLiteral("INSERT INTO COMPTES_MOUVEMENTES (ETAB_ID, COMPTE_CG_ID) SELECT ETAB_ID, %1 FROM "
+                           "ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750003C'")
+                .arg(Compte("0750003C", n)));
+    const auto numeros = [](const QComboBox* c) {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i) r << c->itemText(i).left(4);
+        return r.join(QLatin1Char(','));
+    };
+    const auto cree = [&](const char* destination, const char* compte) {
+        TfrmDetailPaiementManuel c(*poste.dm, dm, kLignes);
+        EXPECT_TRUE(c.Preparer(0, 0, {QStringLiteral("0750002B"), QString(), QStringLiteral("A")}));
+        saisir(c, 5000);
+        Choisir(c.cbDestination, QString::fromLatin1(destination));
+        Choisir(c.cbComptePaiement, QString::fromLatin1(compte));
+        EXPECT_TRUE(c.Valider()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+        return c.DernierPaiement();
+    };
+    const std::int64_t pourOrdre = cree("Pour ordre", "5159"), auBeneficiaire = cree("Le b", "5150");
+
+    TfrmDetailPaiementManuel o(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(o.Preparer(1, pourOrdre, {}));
+    EXPECT_EQ(o.cbDestination->currentText(), QStringLiteral("Pour ordre"));
+    EXPECT_FALSE(o.cbDestination->isEnabled());
+    Choisir(o.cbEtablissement, QStringLiteral("0750003C"));
+    EXPECT_EQ(numeros(o.cbComptePaiement), QStringLiteral("5150,5151,5159"));
+
+    TfrmDetailPaiementManuel b(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(b.Preparer(1, auBeneficiaire, {}));
+    EXPECT_TRUE(b.cbDestination->isEnabled());
+    Choisir(b.cbEtablissement, QStringLiteral("0750003C"));
+    EXPECT_EQ(b.cbComptePaiement->currentText().left(4), QStringLiteral("5151")) << "its treasury account";
+}
+
 // Each refusal shows its message and stores nothing.
 TEST_F(PaiementManuel, BadInputStoresNothing) {
     struct Cas {
@@ -204,6 +247,35 @@ TEST_F(PaiementManuel, ValidatedByAnotherUser) {
     EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(131));
     EXPECT_FALSE(dm.SupprPaiementManuel(id));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), 1);
+}
+
+// Another user holds the payment's row: the save waits past the lock time-out and says so (240)
+// before its 249, logged under the dialog's OK, nothing written.
+TEST_F(PaiementManuel, LockHeldByAnotherUserShows240Then249) {
+    TfrmDetailPaiementManuel c(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(c.Preparer(0, 0, {QStringLiteral("0750002B"), QString(), QStringLiteral("A")}));
+    saisir(c, 5000);
+    ASSERT_TRUE(c.Valider());
+    TfrmDetailPaiementManuel w(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(w.Preparer(1, c.DernierPaiement(), {}));
+    w.edReference->setText(QStringLiteral("B"));
+    Poste autre;
+    autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+    autre.dm->MyConnection().Execute(QStringLiteral("SELECT * FROM PAIEMENTS_MANUELS FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    box.Clear();
+    EXPECT_FALSE(w.Valider());
+    autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+    const auto messages = box.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, poste.dm->GetMessageTexte(240));
+    EXPECT_EQ(messages[1].text, poste.dm->GetMessageTexte(249));
+    bool journal = false;
+    for (const auto& l : poste.log)
+        journal |= l.tag == QLatin1String("TfrmDetailPaiementManuel.btOKClick") && l.texte.startsWith(QStringLiteral("LEDR\r"));
+    EXPECT_TRUE(journal);
+    EXPECT_EQ(Texte("SELECT REFERENCE FROM PAIEMENTS_MANUELS"), QStringLiteral("A"));
+    EXPECT_FALSE(poste.dm->InTransaction());
 }
 
 // Changed by another workstation between opening and OK (its amount, or its number of pieces):

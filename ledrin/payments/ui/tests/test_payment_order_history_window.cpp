@@ -3,6 +3,10 @@
 // who is offered the balance's link.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
@@ -65,6 +69,21 @@ TEST_F(Historique, TheMenuShowsEveryEditedPaymentThenOneEstablishmentOrAccount) 
     EXPECT_FALSE(w->cbCompte->isHidden());
     EXPECT_EQ(w->cbCompte->currentText().toStdString(), "4011 - Compte 4011");
     EXPECT_EQ(lignes(*w).size(), 1);  // the agency's account: the first establishment is selected again
+}
+
+// The reference column takes the grid's spare width.
+TEST_F(Historique, TheReferenceTakesTheSpareWidth) {
+    auto w = ouvrir(fmReadWrite, false, {}, {}, 0);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->dsGrilleVisu->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Référence"));
+    w->resize(1600, 500);
+    w->show();
+    QApplication::processEvents();
+    w->cbSelection->setCurrentIndex(1);
+    w->cbSelection->setCurrentIndex(0);
+    QApplication::processEvents();
+    QHeaderView* h = w->DBGrid_VisuListe->horizontalHeader();
+    EXPECT_GT(h->sectionSize(7), 2 * h->sectionSizeHint(7)) << h->sectionSize(7);
 }
 
 // From a member establishment's balance: read-only, locked, on its account; an account without an

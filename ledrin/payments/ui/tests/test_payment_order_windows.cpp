@@ -5,6 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableWidget>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -108,6 +112,67 @@ TEST_F(FenetreOrdres, AnotherWorkstationIssuingRefusesTheRun) {
 }
 
 // A read-only user sees Visualiser and Imprimer but neither Modifier nor Editer.
+// "Actualiser" on the documents keeps the node shown (an order, its slip, an establishment, a branch)
+// once the tree is rebuilt.
+TEST_F(FenetreOrdres, ActualiserKeepsTheNodeShown) {
+    documents();
+    imprimer = true;
+    w->Editer();
+    ASSERT_EQ(ordres(), 2);
+    const auto chemin = [](const QTreeWidgetItem* i) {
+        QStringList r;
+        for (; i; i = i->parent()) r.prepend(i->text(0));
+        return r.join(QStringLiteral(" > ")).toStdString();
+    };
+    // Each node found again by its place (the rebuild makes new items): the last order of the slip,
+    // the slip, its establishment, the edited branch.
+    const std::vector<std::vector<int>> places{{1, 0, 0, -1}, {1, 0, 0}, {1, 0}, {1}};
+    for (const auto& place : places) {
+        QTreeWidgetItem* item = w->arbre->topLevelItem(0);
+        for (int i : place) {
+            ASSERT_GT(item->childCount(), 0);
+            item = item->child(i < 0 ? item->childCount() - 1 : i);
+        }
+        const std::string avant = chemin(item);
+        SCOPED_TRACE(avant);
+        w->arbre->setCurrentItem(item);
+        const QString titre = w->titreDetail->text();
+        w->Action(QStringLiteral("ActionActualiser"))->trigger();
+        EXPECT_EQ(chemin(w->arbre->currentItem()), avant);
+        EXPECT_EQ(w->titreDetail->text(), titre);
+    }
+}
+
+// Enter on the awaiting grid opens the payment as a double click does; the window's menu and its
+// pop-up carry its actions.
+TEST_F(FenetreOrdres, EnterOpensThePaymentAndTheMenusCarryTheActions) {
+    std::vector<std::pair<int, std::int64_t>> ouverts;
+    w->ouvrirDetail = [&](int mode, std::int64_t paiement) { ouverts.emplace_back(mode, paiement); };
+    ASSERT_GT(w->grille->rowCount(), 0);
+    w->grille->setFocus();
+    QTest::keyClick(w->grille, Qt::Key_Return);
+    ASSERT_EQ(ouverts.size(), 1u);
+    EXPECT_EQ(ouverts[0].first, 1);
+    EXPECT_EQ(ouverts[0].second, w->grille->item(w->grille->currentRow(), 0)->text().toLongLong());
+    w->SetFormMode(fmReadOnly);
+    QTest::keyClick(w->grille, Qt::Key_Enter);
+    ASSERT_EQ(ouverts.size(), 2u);
+    EXPECT_EQ(ouverts[1].first, 2) << "viewed only without the right to modify";
+
+    auto* barre = w->findChild<QMenuBar*>(QStringLiteral("MainMenu"));
+    ASSERT_NE(barre, nullptr);
+    QStringList menus;
+    for (QAction* a : barre->actions()) menus << a->text();
+    EXPECT_EQ(menus, QStringList{QStringLiteral("&Ordres de paiement")});
+    ASSERT_NE(w->popup, nullptr);
+    EXPECT_EQ(w->popup->title(), QStringLiteral("Ordres de paiements"));
+    for (QMenu* m : {barre->actions().value(0)->menu(), w->popup}) {
+        ASSERT_NE(m, nullptr);
+        for (const char* n : {"ActionModifier", "ActionVisualiser", "ActionImprimer", "ActionEditer", "ActionActualiser"})
+            EXPECT_TRUE(m->actions().contains(w->Action(QString::fromLatin1(n)))) << n;
+    }
+}
+
 TEST_F(FenetreOrdres, ReadOnlyHidesModifierAndEditer) {
     w->SetFormMode(fmReadOnly);
     EXPECT_FALSE(w->Action(QStringLiteral("ActionModifier"))->isVisible());

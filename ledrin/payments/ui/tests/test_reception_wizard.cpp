@@ -163,6 +163,21 @@ TEST_F(Assistant, SepaFileOfAForeignEstablishmentStaysOnItsPage) {
     EXPECT_EQ(a->pcReception->currentWidget(), a->TabSheet2);
     EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Ce fichier n'a pas la structure attendue."));
     EXPECT_TRUE(poste.Journal(QString::fromUtf8("LEDRIN : Impossible de récupérer les infos du fichier XML.")));
+    bool erreur = false;
+    for (const auto& l : poste.log)
+        erreur |= l.niveau == 'E' && l.texte.startsWith(QString::fromUtf8("Ce fichier n'a pas la structure attendue.")) &&
+                  l.tag == QLatin1String("TfrmAssistRecepPaiements.LectureFichierXMLTransfert");
+    EXPECT_TRUE(erreur) << "the failure's own text at error level";
+
+    // A document that is no XML at all: said and logged as any other failure of the read.
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    w.write("<?xml version=\"1.0\"?><Document><CstmrCdtTrfInitn>");
+    w.close();
+    poste.log.clear();
+    a->btNextClick();
+    EXPECT_EQ(a->pcReception->currentWidget(), a->TabSheet2);
+    EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Impossible de récupérer les paiements."));
+    EXPECT_TRUE(poste.Journal(QString::fromUtf8("LEDRIN : Impossible de récupérer les paiements.")));
 }
 
 // Files whose announced figures disagree with their payments: a 240-character file whose total record
