@@ -7,8 +7,9 @@
 // advanced selection, and the supplier extraction files.
 //
 // A supplier is edited in one transaction (CommencerEdition ... Enregistrer or AbandonnerEdition):
-// the read, the checks and the writes share it, so a change another user commits meanwhile makes
-// the commit protocol refuse this save, and nothing of it is stored.
+// the read, the checks and the writes share it. What the read returned is kept as a fingerprint and
+// compared under lock by the save, so a change another user committed meanwhile refuses this save,
+// and nothing of it is stored.
 #include <QDate>
 #include <QString>
 #include <memory>
