@@ -142,7 +142,31 @@ bool TdmFournisseurs::RechercheFournisseur(const QString& code) {
     ListeDeTousLesTiers(id);
     ListeModePaiement();
     ListeDesTiersDuFournisseur(id);
+    empreinte_.Charger(conn(), lecturesFournisseur(id));
+    empreinteId_ = id;
     return true;
+}
+
+LecturesEnregistrement TdmFournisseurs::lecturesFournisseur(std::int64_t id) const {
+    const db::NamedValues f{{QStringLiteral("F"), static_cast<long long>(id)}};
+    // The columns the window shows and writes back: the establishment's engaged and paid totals
+    // move with every document of the supplier and are no edit of his file.
+    return {
+        {QStringLiteral("SELECT FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, MODE_PAIEMENT_ID, DOMICILIATION, RIB, RIB_OK, "
+                        "SEPA, IBAN, BIC, ADRESSE1, ADRESSE2, CODE_POSTAL, VILLE, TELEPHONE, TELECOPIE, EMAIL, CONTACT, "
+                        "COMMENTAIRE, ALIMENTAIRE, DEMATERIALISE, IDENTIFIANT, VAVUV_AVANCE, DATE_MAJ FROM FOURNISSEURS "
+                        "WHERE FOURNISSEUR_ID = :F"),
+         f},
+        {QStringLiteral("SELECT ETABLISSEMENT_ID, NUMERO, SEUIL, REFERENCE_CLIENT FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE "
+                        "FOURNISSEUR_ID = :F AND ETABLISSEMENT_ID = :E"),
+         {{QStringLiteral("F"), static_cast<long long>(id)}, {QStringLiteral("E"), session_.etablissementId}}},
+        {QStringLiteral("SELECT FOURNISSEUR_ID, TIERS_ID, MODE_PAIEMENT_ID, DOMICILIATION, RIB, RIB_OK, SEPA, IBAN, BIC "
+                        "FROM RECOUVRE WHERE FOURNISSEUR_ID = :F ORDER BY TIERS_ID"),
+         f},
+        {QStringLiteral("SELECT T.TIERS_ID, T.RAISON_SOCIALE, T.VILLE FROM RECOUVRE R JOIN TIERS T ON T.TIERS_ID = "
+                        "R.TIERS_ID WHERE R.FOURNISSEUR_ID = :F ORDER BY T.TIERS_ID"),
+         f},
+    };
 }
 
 TFournisseur TdmFournisseurs::FournisseurCourant() const {
@@ -579,10 +603,21 @@ void TdmFournisseurs::Modifier(TFournisseur& f) {
     if (!edition_) CommencerEdition();
     try {
         if (GetIdParNumero(f.Numero) == 0) throw EFournisseurSupprime();
+        // The window stays open for minutes: what it loaded is compared under lock, so another
+        // workstation's save meanwhile is refused here rather than overwritten; told as every
+        // concurrent change of this module is.
+        try {
+            EmpreinteEnregistrement::VerifierModification(
+                conn(), empreinteId_ == f.FournisseurId ? &empreinte_ : nullptr, modifieParAutre());
+        } catch (const EEnregistrementModifie& e) {
+            throw EConcurrence(e.Message());
+        }
         ecrireFournisseur(f, false);
         ecrireTravailleAvec(f);
         EnregistrerTiers(f.FournisseurId);
+        const QByteArray apres = empreinte_.Relire(conn());
         valider();
+        empreinte_.Adopter(apres);
     } catch (...) {
         edition_.reset();
         throw;

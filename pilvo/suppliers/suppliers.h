@@ -7,8 +7,9 @@
 // advanced selection, and the supplier extraction files.
 //
 // A supplier is edited in one transaction (CommencerEdition ... Enregistrer or AbandonnerEdition):
-// the read, the checks and the writes share it, so a change another user commits meanwhile makes
-// the commit protocol refuse this save, and nothing of it is stored.
+// the read, the checks and the writes share it. What the read returned is kept as a fingerprint and
+// compared under lock by the save, so a change another user committed meanwhile refuses this save,
+// and nothing of it is stored.
 #include <QDate>
 #include <QString>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "framework/transaction_guard.h"
 #include "pilvo/shell/restrictions.h"
@@ -195,7 +197,9 @@ class TdmFournisseurs : public TCDataModule {
     // Creates the supplier (code drawn here), his establishment row and his payees, and commits.
     // Returns the new code. Any failure rolls everything back and raises.
     QString Creer(TFournisseur& f);
-    // Writes the changes of the supplier, his establishment row and his payees, and commits.
+    // Writes the changes of the supplier, his establishment row and his payees, and commits. Refused,
+    // nothing written, when another workstation changed any of them since RechercheFournisseur loaded
+    // him (or when he was not loaded); once saved, a second save compares with what this one wrote.
     void Modifier(TFournisseur& f);
     // Creation without the window (receptions of other subsystems): the RIB_OK flag from the mode's
     // classification. Returns the new supplier's id. Runs inside the caller's transaction.
@@ -284,6 +288,11 @@ class TdmFournisseurs : public TCDataModule {
     TRestrictions restrictions_;
     OperateurList operateurs_;
     std::optional<TransactionGuard> edition_;
+    // The supplier RechercheFournisseur loaded, as it loaded it: his row, the establishment's row and
+    // his payees with their links, compared under lock by Modifier.
+    EmpreinteEnregistrement empreinte_;
+    std::int64_t empreinteId_ = -1;
+    LecturesEnregistrement lecturesFournisseur(std::int64_t id) const;
     std::unique_ptr<db::Query> fournisseur_, liste_, source_, memeRibF_, memeIbanF_, memeRibT_, memeIbanT_;
 };
 

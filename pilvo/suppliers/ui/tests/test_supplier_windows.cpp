@@ -535,3 +535,93 @@ TEST_F(Fenetres, ASaveOverAnotherWorkstationsSaveIsRefusedUntilTheDialogIsOpened
         b2.reset();
     }
 }
+
+// The dialog loads a supplier; meanwhile another workstation saves him through the data module (his
+// town, or a payee's link). The dialog's OK is refused with the text, the other's change stays, the
+// dialog stays open on what was typed; opened again, the same save goes through.
+TEST_F(Fenetres, AnotherWorkstationsChangeMadeWhileTheDialogIsOpenIsNeverOverwritten) {
+    const struct {
+        const char* cas;
+        std::function<void(TdmFournisseurs&, TFournisseur&)> changer;
+        const char* attendu;  // town | address | payee's domiciliation the other leaves
+    } cas[] = {
+        {"the town", [](TdmFournisseurs&, TFournisseur& f) { f.Ville = QStringLiteral("DIJON"); },
+         "DIJON|1 RUE HAUTE|BANQUE A"},
+        {"a payee's link",
+         [](TdmFournisseurs& d, TFournisseur&) {
+             for (TTypeTiers& t : d.Tiers)
+                 if (t.Lie == QLatin1Char('O')) t.Domiciliation = QStringLiteral("BANQUE B"), t.Etat = QLatin1Char('M');
+         },
+         "PARIS|1 RUE HAUTE|BANQUE B"},
+    };
+    const auto etat = [] {
+        return db::ScalarString(
+            base(), QStringLiteral("SELECT CONCAT_WS('|', F.VILLE, F.ADRESSE1, (SELECT R.DOMICILIATION FROM RECOUVRE R "
+                                   "WHERE R.FOURNISSEUR_ID = F.FOURNISSEUR_ID)) FROM FOURNISSEURS F WHERE F.NUMERO = '00001B'"));
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        TearDown();
+        SetUp();
+        base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, ADRESSE1, VILLE, MODE_PAIEMENT_ID) "
+                       "VALUES (1, '00001B', 'UN', '1 RUE HAUTE', 'PARIS', 8)");
+        // The payee and his link as the program writes them: a save of the supplier adding him.
+        {
+            TfrmDetailFournisseur w(*dm);
+            ASSERT_TRUE(w.Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+            TTypeTiers t;
+            t.TiersId = dm->NouvelId();
+            t.RaisonSociale = QStringLiteral("CESSIONNAIRE");
+            t.Domiciliation = QStringLiteral("BANQUE A");
+            t.ModePaiementId = 8;
+            t.Etat = QLatin1Char('A');
+            t.Lie = QLatin1Char('O');
+            t.Sepa = QStringLiteral("N");
+            dm->Tiers.push_back(t);
+            w.RemplirTiers();
+            ASSERT_TRUE(w.Enregistrer()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+        }
+        ASSERT_EQ(etat(), QStringLiteral("PARIS|1 RUE HAUTE|BANQUE A"));
+
+        auto a = std::make_unique<TfrmDetailFournisseur>(*dm);
+        ASSERT_TRUE(a->Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+        {
+            ProgramState etatB;
+            TdmFournisseurs dmB(*etatB.dm, etatB.Context());
+            dmB.SetSepaActif(false);
+            dmB.CommencerEdition();
+            ASSERT_TRUE(dmB.RechercheFournisseur(QStringLiteral("00001B")));
+            TFournisseur lui = dmB.FournisseurCourant();
+            k.changer(dmB, lui);
+            dmB.Modifier(lui);
+        }
+        SetDmMain(state->dm.get());
+        EtablissementCourant = &state->etablissement;
+        ASSERT_EQ(etat(), QString::fromUtf8(k.attendu));
+
+        box.Clear();
+        a->edAdresse1->setText(QStringLiteral("2 RUE BASSE"));
+        EXPECT_FALSE(a->Enregistrer());
+        ASSERT_EQ(box.Messages().size(), 1u);
+        EXPECT_EQ(box.Last().text, QStringLiteral("Mise à jour impossible : Les informations que vous manipulez ont été "
+                                                  "modifiées par un autre utilisateur et ne peuvent pas être sauvegardées."));
+        EXPECT_EQ(a->edAdresse1->text(), QStringLiteral("2 RUE BASSE"));
+        EXPECT_FALSE(state->dm->InTransaction());
+        EXPECT_EQ(etat(), QString::fromUtf8(k.attendu));
+        // A second OK is refused the same way: the dialog still holds what it loaded.
+        EXPECT_FALSE(a->Enregistrer());
+        EXPECT_EQ(etat(), QString::fromUtf8(k.attendu));
+        a->Annuler();
+
+        box.Clear();
+        auto a2 = std::make_unique<TfrmDetailFournisseur>(*dm);
+        ASSERT_TRUE(a2->Preparer(1, QStringLiteral("00001B"), QStringLiteral("UN")));
+        a2->edAdresse1->setText(QStringLiteral("2 RUE BASSE"));
+        ASSERT_TRUE(a2->Enregistrer()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+        QString apres = QString::fromUtf8(k.attendu);
+        apres.replace(QStringLiteral("1 RUE HAUTE"), QStringLiteral("2 RUE BASSE"));
+        EXPECT_EQ(etat(), apres);
+        a.reset();
+        a2.reset();
+    }
+}
