@@ -107,9 +107,9 @@ class TdmModesPaiement : public TCDataModule {
     // that still refers to the mode makes the base refuse (db::DbError 1451).
     void SupprimerModePaiement(int code);
 
-    // Runs `travail` (the writes above, and the dialog that decides them when the user edits with the
-    // transaction open) in one transaction of this module: committed when it returns true, rolled back
-    // when it returns false or throws. The one way the list window writes.
+    // Runs `travail` (the writes above) in one transaction of this module: committed when it returns
+    // true, rolled back when it returns false or throws. The one way the list window and its dialog
+    // write.
     bool EnTransaction(const std::function<bool()>& travail);
 
     // ---- print: qrPrint takes qrEdition's statement while the report prints ----
