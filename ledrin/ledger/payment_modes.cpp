@@ -159,6 +159,14 @@ TModePaiementStocke TdmModesPaiement::ChargerModePaiement(int code) {
     return m;
 }
 
+TModePaiementStocke TdmModesPaiement::ChargerModePaiement(int code, EmpreinteEnregistrement& empreinte) {
+    empreinte.Charger(main_.MyConnection(),
+                      {{QStringLiteral("SELECT MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, CLASSEMENT_EXTERNE, "
+                                       "STANDARD FROM MODES_PAIEMENTS WHERE MODE_PAIEMENT_ID = :code"),
+                        {{QStringLiteral("code"), db::Value(code)}}}});
+    return ChargerModePaiement(code);
+}
+
 std::vector<TClassementReglement> TdmModesPaiement::Classements() {
     std::vector<TClassementReglement> out;
     qrClassement.Close();
@@ -188,8 +196,11 @@ void TdmModesPaiement::AjouterModePaiement(int code, int surPlace, const QString
     qrAddModePaiement.ExecSQL();
 }
 
-void TdmModesPaiement::ModifierModePaiement(int code, int surPlace, const QString& libelle, int externe) {
+void TdmModesPaiement::ModifierModePaiement(int code, int surPlace, const QString& libelle, int externe,
+                                            const EmpreinteEnregistrement* chargee) {
     checkSaisie(code, libelle);
+    // The mode's row held until the commit: it must still be what the dialog showed.
+    EmpreinteEnregistrement::VerifierModification(main_.MyConnection(), chargee);
     const TModePaiementStocke stocke = ChargerModePaiement(code);
     if (!stocke.existe || stocke.standard != QLatin1String("N") || ModeEstUtilise(code))
         throw EModePaiementModifie();

@@ -1,9 +1,10 @@
 #pragma once
 // The payment modes (MODES_PAIEMENTS): the ways a payment can be made, each with its settlement
 // classification "dans la place" and "hors la place" (CLASSEMENTS_REGLEMENTS). TdmModesPaiement holds
-// the queries of the list window and of its dialog; the window composes the writes inside its own
-// transaction (a modification keeps the transaction open while the user edits, so that the commit
-// sees a change another user made meanwhile).
+// the queries of the list window and of its dialog; the windows compose the writes inside a
+// transaction of this module (EnTransaction). A modification's dialog loads the mode with what its
+// save compares (ChargerModePaiement with an EmpreinteEnregistrement), and the save refuses a mode
+// another user changed meanwhile.
 //
 // A mode whose STANDARD is not exactly "N" is the suite's own and stays fixed. A mode is used once a
 // validated, settled, non-deferred payment with a bank account carries it: it can then be neither
@@ -16,6 +17,7 @@
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
 #include "framework/exceptions.h"
+#include "framework/record_fingerprint.h"
 #include "platform/db/query.h"
 
 namespace qor::ledrin::ledger {
@@ -89,21 +91,25 @@ class TdmModesPaiement : public TCDataModule {
     // Some agency's postal deposit account bears that label.
     bool LibelleEstCompteCCP(const QString& libelle);
     TModePaiementStocke ChargerModePaiement(int code);
+    // The same, remembering in `empreinte` what a modification of the mode compares.
+    TModePaiementStocke ChargerModePaiement(int code, EmpreinteEnregistrement& empreinte);
     std::vector<TClassementReglement> Classements();
 
     // ---- writes, inside the caller's transaction; a classification 0 is written as null ----
     // Inserts a mode with STANDARD "N". A code outside 1..99 or an empty label: EQorError.
     void AjouterModePaiement(int code, int surPlace, const QString& libelle, int externe);
-    // Updates label and classifications of a mode that still exists, is not the suite's own and is not
-    // used: EModePaiementModifie otherwise.
-    void ModifierModePaiement(int code, int surPlace, const QString& libelle, int externe);
+    // Updates label and classifications of a mode that is still what `chargee` holds (loaded by
+    // ChargerModePaiement; null when nothing was): EEnregistrementModifie (229) otherwise, checked
+    // under lock before the write. A mode that is the suite's own or used: EModePaiementModifie.
+    void ModifierModePaiement(int code, int surPlace, const QString& libelle, int externe,
+                              const EmpreinteEnregistrement* chargee);
     // Deletes a mode that is neither the suite's own nor used (EModePaiementUtilise otherwise). A row
     // that still refers to the mode makes the base refuse (db::DbError 1451).
     void SupprimerModePaiement(int code);
 
-    // Runs `travail` (the writes above, and the dialog that decides them when the user edits with the
-    // transaction open) in one transaction of this module: committed when it returns true, rolled back
-    // when it returns false or throws. The one way the list window writes.
+    // Runs `travail` (the writes above) in one transaction of this module: committed when it returns
+    // true, rolled back when it returns false or throws. The one way the list window and its dialog
+    // write.
     bool EnTransaction(const std::function<bool()>& travail);
 
     // ---- print: qrPrint takes qrEdition's statement while the report prints ----

@@ -258,8 +258,9 @@ void TdmEtablissement::Enregistrer(const TParametresEtablissement& p) {
     const QString code = session_.etablissementId;
     {
         TransactionGuard transaction(main_, true);
-        // The row as it is now, held until the commit: it must still be what the window showed.
-        if (charge_ && lire(true) != lu_) throw EEtablissementModifie(code);
+        // The row as it is now, held until the commit: it must still be what the window showed. A save
+        // with nothing loaded has nothing to compare and is refused the same way, never let through.
+        if (!charge_ || lire(true) != lu_) throw EEtablissementModifie(code);
         const int ministere = majMinistere(p);
         const int collectivite = majCollectivite(p);
         db::Run(main_.MyConnection(),

@@ -125,7 +125,30 @@ std::int64_t TdmRubriqueMarche::AjouterRubriqueMarche(const QString& code, const
     }
 }
 
-void TdmRubriqueMarche::ModifierRubriqueMarche(const QString& code, const QString& libelle) {
+TdmRubriqueMarche::RubriqueLue TdmRubriqueMarche::ChargerRubrique(const QString& code,
+                                                                   EmpreinteEnregistrement& empreinte) {
+    const db::NamedValues cle{{QStringLiteral("e"), Value(session_.etablissementId)}, {QStringLiteral("code"), Value(code)}};
+    empreinte.Charger(main_.MyConnection(),
+                      {{QStringLiteral("SELECT RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE FROM "
+                                       "RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = :e AND CODE = :code"),
+                        cle}});
+    RubriqueLue lue;
+    auto q = db::OpenStatement(main_.MyConnection(),
+                               QStringLiteral("SELECT LIBELLE, CATEGORIE FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = "
+                                              ":e AND CODE = :code"),
+                               cle);
+    if (q->RecordCount() > 0) {
+        lue.existe = true;
+        lue.libelle = q->CellText(0, 0);
+        lue.categorie = q->CellText(0, 1);
+    }
+    return lue;
+}
+
+void TdmRubriqueMarche::ModifierRubriqueMarche(const QString& code, const QString& libelle,
+                                               const EmpreinteEnregistrement* chargee) {
+    // Before the write, under lock: the heading must still be what the dialog showed.
+    EmpreinteEnregistrement::VerifierModification(main_.MyConnection(), chargee);
     try {
         db::Run(main_.MyConnection(),
                 QStringLiteral("UPDATE RUBRIQUES_MARCHES SET LIBELLE = :libelle WHERE ETABLISSEMENT_ID = :e AND CODE = :code"),

@@ -12,6 +12,7 @@
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 
@@ -40,8 +41,18 @@ class TdmRubriqueMarche : public TCDataModule {
     // database error is logged and raises EDBMAJImpossible "Erreur à la création de la rubrique : " with
     // the server's message.
     std::int64_t AjouterRubriqueMarche(const QString& code, const QString& libelle, const QString& categorie);
-    // Only the label changes; EDBMAJImpossible "Mise à jour de la rubrique impossible" on failure.
-    void ModifierRubriqueMarche(const QString& code, const QString& libelle);
+    // A heading as the base holds it now (`existe` false when none has that code), with what its
+    // modification will compare remembered in `empreinte`.
+    struct RubriqueLue {
+        bool existe = false;
+        QString libelle;
+        QString categorie;
+    };
+    RubriqueLue ChargerRubrique(const QString& code, EmpreinteEnregistrement& empreinte);
+    // Only the label changes, inside the caller's transaction. The heading must still be what
+    // `chargee` holds (ChargerRubrique; null when nothing was loaded): EEnregistrementModifie (229)
+    // otherwise, nothing written. EDBMAJImpossible "Mise à jour de la rubrique impossible" on failure.
+    void ModifierRubriqueMarche(const QString& code, const QString& libelle, const EmpreinteEnregistrement* chargee);
     // EDBMAJImpossible "Suppression de la rubrique impossible" on failure (a nomenclature entry uses it).
     void SupprimerRubriqueMarche(std::int64_t id);
     // Some nomenclature entry uses the heading; false when the count itself fails (logged).

@@ -138,8 +138,10 @@ TEST_F(PaymentModes, ModifyChecksTheStoredModeAgain) {
     AddPaymentMode(10, QStringLiteral("VIREMENT SEPA"));
     AddPaymentMode(11, QStringLiteral("TITRE INTERBANCAIRE"));
     {
+        EmpreinteEnregistrement chargee;
+        dm->ChargerModePaiement(10, chargee);
         TransactionGuard trans(*state->dm);
-        dm->ModifierModePaiement(10, 2, QStringLiteral("VIREMENT EUROPEEN"), 0);
+        dm->ModifierModePaiement(10, 2, QStringLiteral("VIREMENT EUROPEEN"), 0, &chargee);
         trans.Commit();
     }
     EXPECT_EQ(count(QStringLiteral("MODE_PAIEMENT_ID = 10 AND LIBELLE = 'VIREMENT EUROPEEN' AND "
@@ -152,9 +154,16 @@ TEST_F(PaymentModes, ModifyChecksTheStoredModeAgain) {
         const char* why;
     } refused[] = {{11, "used"}, {1, "the suite's own"}, {42, "no longer exists"}};
     for (const auto& r : refused) {
+        EmpreinteEnregistrement chargee;
+        dm->ChargerModePaiement(r.code, chargee);
         TransactionGuard trans(*state->dm);
-        EXPECT_THROW(dm->ModifierModePaiement(r.code, 1, QStringLiteral("NOUVEAU"), 1), EModePaiementModifie)
+        EXPECT_THROW(dm->ModifierModePaiement(r.code, 1, QStringLiteral("NOUVEAU"), 1, &chargee), EModePaiementModifie)
             << r.why;
+    }
+    {
+        // Nothing loaded: nothing to compare, refused as another user's change.
+        TransactionGuard trans(*state->dm);
+        EXPECT_THROW(dm->ModifierModePaiement(10, 1, QStringLiteral("NOUVEAU"), 1, nullptr), EEnregistrementModifie);
     }
     EXPECT_EQ(count(QStringLiteral("LIBELLE = 'NOUVEAU'")), 0);
 }

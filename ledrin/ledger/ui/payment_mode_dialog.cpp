@@ -86,8 +86,9 @@ TfrmDetailModesPaiement::TfrmDetailModesPaiement(TdmModesPaiement& dm, QWidget* 
 TfrmDetailModesPaiement::~TfrmDetailModesPaiement() = default;
 
 int TfrmDetailModesPaiement::ShowCreateModal(TdmModesPaiement& dm, int mode, int& code, QString& libelle,
-                                             int& externe, int& surPlace) {
+                                             int& externe, int& surPlace, Enregistrement enregistrer) {
     TfrmDetailModesPaiement dialog(dm);
+    dialog.enregistrer_ = std::move(enregistrer);
     dialog.Preparer(mode, code, libelle, externe, surPlace);
     const int result = dialog.exec();
     dialog.LireValeurs(code, libelle, externe, surPlace);
@@ -197,6 +198,23 @@ bool TfrmDetailModesPaiement::ControlerEcran() {
         MessageDlgQOR(QStringLiteral("Vous devez renseigner le classement réglement hors la place"),
                       mtWarning, mbOKOnly, kHelpDialog);
         cbExterne->setFocus();
+        return false;
+    }
+    if (!enregistrer_) return true;
+    int code = 0, externe = 0, surPlace = 0;
+    QString libelle;
+    LireValeurs(code, libelle, externe, surPlace);
+    try {
+        enregistrer_(code, libelle, externe, surPlace);
+    } catch (const EDBMAJImpossible& e) {
+        // Another user changed the mode since it was loaded (nothing written): the values typed stay.
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        edLibelle->setFocus();
+        return false;
+    } catch (const db::DbError&) {
+        MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié par un autre utilisateur"), mtWarning,
+                      mbOKOnly, 0);
+        edLibelle->setFocus();
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaType>
+#include <functional>
 #include <memory>
 
 #include "framework/ui/detail_window.h"
@@ -37,7 +38,11 @@ class TfrmDetailModesPaiement : public TfrmCModeleDetail {
     // Shows the dialog modally in the mode with the values given; whatever the result, the values are
     // read back when it closes: the code as the integer of its field, the label as typed and the
     // identifiers of the lines chosen (unchanged when none is). Returns the modal result.
-    static int ShowCreateModal(TdmModesPaiement& dm, int mode, int& code, QString& libelle, int& externe, int& surPlace);
+    // `enregistrer`, when given, is OK's save (code, label, "hors la place", "dans la place"): a
+    // refusal (EDBMAJImpossible, a base error) is told and keeps the dialog open with what was typed.
+    using Enregistrement = std::function<void(int code, const QString& libelle, int externe, int surPlace)>;
+    static int ShowCreateModal(TdmModesPaiement& dm, int mode, int& code, QString& libelle, int& externe, int& surPlace,
+                               Enregistrement enregistrer = {});
 
     // Fills the lists, selects the lines of the identifiers given and applies the mode.
     void Preparer(int mode, int code, const QString& libelle, int externe, int surPlace);
@@ -59,6 +64,7 @@ class TfrmDetailModesPaiement : public TfrmCModeleDetail {
 
   private:
     TdmModesPaiement& dm_;
+    Enregistrement enregistrer_;
     TdmModesPaiement& module() { return dm_; }
     void remplirListe(QComboBox* combo, int idASelectionner);
     void majOk();

@@ -186,39 +186,29 @@ void TfrmVisuModesPaiement::Delete() {
 
 void TfrmVisuModesPaiement::VisuModif(int mode) {
     const bool modification = mode == TfrmDetailModesPaiement::Modification;
-    try {
-        // The transaction stays open while the user edits: its commit sees a change made meanwhile. A
-        // dialog left without a change rolls it back.
-        dm_->EnTransaction([&] {
-            const int code = dm_->CodeCourant();
-            const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
-            const bool identique = rightTrimmed(dm_->LibelleCourant()) == rightTrimmed(stocke.libelle) &&
-                                   dm_->ExterneCourant() == stocke.externe &&
-                                   dm_->SurPlaceCourant() == stocke.surPlace;
-            const bool continuer =
-                identique ||
-                MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié !\rVoulez-vous éditer sa "
-                                             "nouvelle valeur ?"),
-                              mtWarning, mbYesNo, 0) == mrYes;
-            if (!continuer) return false;
-            int codeDialogue = code, externe = stocke.externe, surPlace = stocke.surPlace;
-            QString libelle = stocke.libelle;
-            const int resultat =
-                TfrmDetailModesPaiement::ShowCreateModal(*dm_, mode, codeDialogue, libelle, externe, surPlace);
-            if (resultat != mrOk || !modification) return false;
-            dm_->ModifierModePaiement(code, surPlace, libelle, externe);
-            return true;
-        });
-    } catch (const db::DbError&) {
-        if (modification)
-            MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié par un autre utilisateur"),
-                          mtWarning, mbOKOnly, 0);
-        return;
-    } catch (const EModePaiementModifie&) {
-        MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié par un autre utilisateur"), mtWarning,
-                      mbOKOnly, 0);
+    const int code = dm_->CodeCourant();
+    // What the dialog shows is the mode as stored now, and what its save compares.
+    EmpreinteEnregistrement empreinte;
+    const TModePaiementStocke stocke = dm_->ChargerModePaiement(code, empreinte);
+    const bool identique = rightTrimmed(dm_->LibelleCourant()) == rightTrimmed(stocke.libelle) &&
+                           dm_->ExterneCourant() == stocke.externe && dm_->SurPlaceCourant() == stocke.surPlace;
+    if (!identique && MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié !\rVoulez-vous éditer sa "
+                                                   "nouvelle valeur ?"),
+                                    mtWarning, mbYesNo, 0) != mrYes) {
+        RefreshData();
         return;
     }
+    int codeDialogue = code, externe = stocke.externe, surPlace = stocke.surPlace;
+    QString libelle = stocke.libelle;
+    TfrmDetailModesPaiement::Enregistrement enregistrer;
+    if (modification)
+        enregistrer = [&](int, const QString& l, int e, int s) {
+            dm_->EnTransaction([&] {
+                dm_->ModifierModePaiement(code, s, l, e, &empreinte);
+                return true;
+            });
+        };
+    TfrmDetailModesPaiement::ShowCreateModal(*dm_, mode, codeDialogue, libelle, externe, surPlace, enregistrer);
     RefreshData();
 }
 

@@ -219,6 +219,15 @@ TEST_F(Parameters, AChangeByAnotherUserIsReportedAndNothingWritten) {
     base().Execute("UPDATE ETABLISSEMENTS SET VILLE = 'PARIS', TELEPHONE = NULL WHERE ETABLISSEMENT_ID = '0750001A'");
 }
 
+TEST_F(Parameters, ASaveWithNothingLoadedIsRefusedAndNothingWritten) {
+    TdmEtablissement autre(*state->dm, state->Context());
+    TParametresEtablissement p = dm->Charger();
+    p.ville = QStringLiteral("LYON");
+    EXPECT_THROW(autre.Enregistrer(p), EEtablissementModifie);
+    EXPECT_EQ(db::ScalarString(base(), "SELECT VILLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"),
+              QStringLiteral("PARIS"));
+}
+
 // ---- application parameters ----
 
 TEST(WorkingDate, BoundsAndTheQuestionOutsideTheExercise) {

@@ -109,8 +109,10 @@ TEST_F(Headings, AnotherFailureThanADuplicateSaysWhatFailed) {
 }
 
 TEST_F(Headings, OnlyTheLabelChangesAndAUsedHeadingStays) {
+    EmpreinteEnregistrement chargee;
+    dm->ChargerRubrique(QStringLiteral("BUR1"), chargee);
     dm->EnTransaction([&] {
-        dm->ModifierRubriqueMarche(QStringLiteral("BUR1"), QStringLiteral("Fournitures de bureau"));
+        dm->ModifierRubriqueMarche(QStringLiteral("BUR1"), QStringLiteral("Fournitures de bureau"), &chargee);
         return true;
     });
     EXPECT_EQ(db::ScalarString(base(), "SELECT CONCAT(LIBELLE, '/', CATEGORIE) FROM RUBRIQUES_MARCHES WHERE RUBRIQUE_MARCHE_ID = 3"),

@@ -52,9 +52,17 @@ void TfrmDetailRubriqueMarche::Preparer(ModeSaisie mode, const QString& code) {
     } else {
         db::Query& l = dm_.tqGrilleVisu;
         if (l.Active() && !l.IsEmpty()) {
-            EdCode->setText(l.FieldByName(QStringLiteral("CODE")).AsString());
+            const QString codeListe = l.FieldByName(QStringLiteral("CODE")).AsString();
+            EdCode->setText(codeListe);
             edLibelle->setText(l.FieldByName(QStringLiteral("LIBELLE")).AsString());
             cbcategorie->setCurrentIndex(IndexCategorie(l.FieldByName(QStringLiteral("CATEGORIE")).AsString()));
+            // What the save compares is what the dialog shows: the heading as stored now, the list
+            // being possibly older.
+            const TdmRubriqueMarche::RubriqueLue lue = dm_.ChargerRubrique(codeListe, empreinte_);
+            if (lue.existe) {
+                edLibelle->setText(lue.libelle);
+                cbcategorie->setCurrentIndex(IndexCategorie(lue.categorie));
+            }
         }
         EdCode->setEnabled(false);
         cbcategorie->setEnabled(false);
@@ -75,12 +83,12 @@ bool TfrmDetailRubriqueMarche::ControlerEcran() {
                 id = dm_.AjouterRubriqueMarche(EdCode->text(), edLibelle->text(),
                                                LettreCategorie(cbcategorie->currentIndex()));
             else if (mode_ == ModeSaisie::Modification)
-                dm_.ModifierRubriqueMarche(EdCode->text(), edLibelle->text());
+                dm_.ModifierRubriqueMarche(EdCode->text(), edLibelle->text(), &empreinte_);
             return id != -1;
         });
     } catch (const EDBMAJImpossible& e) {
-        // The save failed for another reason than a duplicate (rolled back): say what failed and keep
-        // the values typed.
+        // The save failed for another reason than a duplicate (rolled back), or another user changed
+        // the heading since it was loaded: say what failed and keep the values typed.
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
         EdCode->setFocus();
         return false;

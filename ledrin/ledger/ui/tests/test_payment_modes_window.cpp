@@ -263,31 +263,79 @@ TEST_F(PaymentModesWindow, ModeChangedSinceTheListWasRead) {
     EXPECT_FALSE(state->dm->InTransaction());
 }
 
-// While the user edits, another user changes the same mode and commits: this user's commit is refused
-// and the other's change stays.
+// While the user edits, another workstation changes the same mode through its own module and
+// commits: this user's OK is refused with the dialog open on what was typed, and the other's change
+// stays.
 TEST_F(PaymentModesWindow, ConcurrentChangeWhileEditingIsRefusedAtCommit) {
-    auto w = open();
-    w->Module().Positionner(10);
-    w->RefreshData();
-    auto other = TestDatabase::Instance().ConnectApp();
-    std::vector<QString> errors;
-    ScopedApplicationErrorHandler handler([&](std::exception_ptr e) {
-        errors.push_back(ExceptionText(e));
-        if (state->dm->InTransaction()) state->dm->Rollback();
-    });
-    onDialog([&](TfrmDetailModesPaiement& d) {
-        other->Execute(QStringLiteral(
-            "UPDATE MODES_PAIEMENTS SET LIBELLE = 'PAR L''AUTRE' WHERE MODE_PAIEMENT_ID = 10"));
-        d.edLibelle->setText(QStringLiteral("PAR MOI"));
-        d.btOk->click();
-    });
-    w->ActionModifier->trigger();
-    ASSERT_TRUE(dialogShown);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Les informations que vous manipulez ont été modifiées")))
-        << errors[0].toStdString();
-    EXPECT_EQ(label(10), QStringLiteral("PAR L'AUTRE"));
-    EXPECT_FALSE(state->dm->InTransaction());
+    const struct {
+        const char* quoi;
+        std::function<void(TdmModesPaiement&)> change;
+        const char* apres;  // mode 10 once this user's OK is refused
+    } cases[] = {
+        {"label",
+         [](TdmModesPaiement& m) {
+             EmpreinteEnregistrement e;
+             m.ChargerModePaiement(10, e);
+             m.EnTransaction([&] {
+                 m.ModifierModePaiement(10, 1, QStringLiteral("PAR L'AUTRE"), 4, &e);
+                 return true;
+             });
+         },
+         "PAR L'AUTRE/1/4"},
+        {"classification",
+         [](TdmModesPaiement& m) {
+             EmpreinteEnregistrement e;
+             m.ChargerModePaiement(10, e);
+             m.EnTransaction([&] {
+                 m.ModifierModePaiement(10, 2, QStringLiteral("VIREMENT SEPA"), 4, &e);
+                 return true;
+             });
+         },
+         "VIREMENT SEPA/2/4"},
+        {"deletion",
+         [](TdmModesPaiement& m) {
+             m.EnTransaction([&] {
+                 m.SupprimerModePaiement(10);
+                 return true;
+             });
+         },
+         ""},
+    };
+    TdmMain autrePoste;
+    autrePoste.SetLockName(QStringLiteral("qor_journal_") + TestDatabase::Instance().Name());
+    autrePoste.OpenConnection(TestDatabase::Instance().AppParams());
+    TdmModesPaiement autre(autrePoste, state->Context());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quoi);
+        ResetPaymentModes();
+        AddPaymentMode(10, QStringLiteral("VIREMENT SEPA"), 1, 4);
+        auto w = open();
+        w->Module().Positionner(10);
+        w->RefreshData();
+        const std::size_t avant = box.Messages().size();
+        bool resteOuverte = false;
+        QString apresRefus;
+        onDialog([&](TfrmDetailModesPaiement& d) {
+            c.change(autre);
+            d.edLibelle->setText(QStringLiteral("PAR MOI"));
+            choose(d.cbExterne, 1);
+            d.btOk->click();
+            resteOuverte = d.isVisible();
+            apresRefus = d.edLibelle->text();
+            d.btAnnuler->click();
+        });
+        w->ActionModifier->trigger();
+        ASSERT_TRUE(dialogShown);
+        EXPECT_TRUE(resteOuverte);
+        EXPECT_EQ(apresRefus, QStringLiteral("PAR MOI"));
+        ASSERT_EQ(box.Messages().size(), avant + 1);
+        EXPECT_EQ(box.Last().text, EEnregistrementModifie::Texte());
+        EXPECT_EQ(db::ScalarString(TdmModeleModule::RequiredConnection(),
+                                   QStringLiteral("SELECT CONCAT(LIBELLE, '/', CLASSEMENT_SUR_PLACE, '/', "
+                                                  "CLASSEMENT_EXTERNE) FROM MODES_PAIEMENTS WHERE MODE_PAIEMENT_ID = 10")),
+                  QString::fromUtf8(c.apres));
+        EXPECT_FALSE(state->dm->InTransaction());
+    }
 }
 
 TEST_F(PaymentModesWindow, DeleteWithItsRefusals) {

@@ -529,6 +529,52 @@ TEST_F(ReferenceWindows, ProcurementHeadingDialog) {
     EXPECT_EQ(compte("SELECT COUNT(*) FROM RUBRIQUES_MARCHES WHERE CODE = 'FOUR1'"), 1);
 }
 
+// Two workstations on one heading: the other's change between this dialog's load and its OK is
+// kept, the OK refused with the dialog open on what was typed; loaded again, the save goes through.
+TEST_F(ReferenceWindows, ProcurementHeadingChangedByAnotherUserIsNotOverwritten) {
+    base().Execute("DELETE FROM RUBRIQUES_MARCHES");
+    auto dm = TdmRubriqueMarche::Acquerir(*state->dm, state->Context());
+    dm->EnTransaction([&] { return dm->AjouterRubriqueMarche(QStringLiteral("BUR1"), QStringLiteral("Bureau"), QStringLiteral("F")) != -1; });
+    dm->OuvrirGrille(0, 0, QString());
+    TdmMain autrePoste;
+    autrePoste.SetLockName(QStringLiteral("qor_journal_") + TestDatabase::Instance().Name());
+    autrePoste.OpenConnection(TestDatabase::Instance().AppParams());
+    TdmRubriqueMarche autre(autrePoste, state->Context());
+    const auto libelleStocke = [] {
+        return db::ScalarString(base(), "SELECT LIBELLE FROM RUBRIQUES_MARCHES WHERE CODE = 'BUR1'");
+    };
+    QString apresRefus;
+    onDialogs({[&](QDialog& d) {
+                   type(d, "edLibelle", QStringLiteral("Mon libellé"));
+                   EmpreinteEnregistrement chargee;
+                   autre.ChargerRubrique(QStringLiteral("BUR1"), chargee);
+                   autre.EnTransaction([&] {
+                       autre.ModifierRubriqueMarche(QStringLiteral("BUR1"), QStringLiteral("Son libellé"), &chargee);
+                       return true;
+                   });
+                   ok(d);
+               },
+               [&](QDialog& d) {
+                   apresRefus = d.findChild<QLineEdit*>("edLibelle")->text();
+                   cancel(d);
+               }});
+    QString code, libelle, categorie;
+    EXPECT_EQ(SaisirRubriqueMarche(ModeSaisie::Modification, code, libelle, categorie), mrCancel);
+    EXPECT_EQ(box.Last().text, EEnregistrementModifie::Texte());
+    EXPECT_EQ(apresRefus, QStringLiteral("Mon libellé"));
+    EXPECT_EQ(libelleStocke(), QStringLiteral("Son libellé"));
+    // The dialog opened again shows the other's label and saves over it.
+    QString montre;
+    onDialogs({[&](QDialog& d) {
+        montre = d.findChild<QLineEdit*>("edLibelle")->text();
+        type(d, "edLibelle", QStringLiteral("Mon libellé"));
+        ok(d);
+    }});
+    EXPECT_EQ(SaisirRubriqueMarche(ModeSaisie::Modification, code, libelle, categorie), mrOk);
+    EXPECT_EQ(montre, QStringLiteral("Son libellé"));
+    EXPECT_EQ(libelleStocke(), QStringLiteral("Mon libellé"));
+}
+
 // A creation the server refuses for another reason than a duplicate says what failed, not "existe
 // déjà", and the dialog stays open with what was typed.
 TEST_F(ReferenceWindows, ProcurementHeadingDialogSaysWhatFailed) {
