@@ -612,15 +612,20 @@ bool TfrmDetailEncaissement::eventFilter(QObject* objet, QEvent* e) {
     return QDialog::eventFilter(objet, e);
 }
 
+// A line on an external-revenue receivable of a series whose newer year the receipt also holds is
+// neither modified nor deleted: told, and true.
+bool TfrmDetailEncaissement::creancePlusRecente(std::size_t index) {
+    if (!edition_.ExisteCreancePlusRecente(index)) return false;
+    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                    "montant de la ligne d'encaissement."),
+                  mtWarning, mbOKOnly, 0);
+    return true;
+}
+
 bool TfrmDetailEncaissement::ModifierLigne(int r) {
     if (lecture_ || r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
     const auto index = static_cast<std::size_t>(r);
-    if (edition_.ExisteCreancePlusRecente(index)) {
-        MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
-                                        "montant de la ligne d'encaissement."),
-                      mtWarning, mbOKOnly, 0);
-        return false;
-    }
+    if (creancePlusRecente(index)) return false;
     // A receivable cancelled since the line was entered keeps the line as it stands.
     if (!dm_.ControlerAnnulationCreance(edition_.lignes[index])) {
         avertir(*dmMain(), 302);
@@ -642,12 +647,7 @@ bool TfrmDetailEncaissement::ModifierLigne(int r) {
 bool TfrmDetailEncaissement::SupprimerLigne(int r) {
     if (lecture_ || r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
     const auto index = static_cast<std::size_t>(r);
-    if (edition_.ExisteCreancePlusRecente(index)) {
-        MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
-                                        "montant de la ligne d'encaissement."),
-                      mtWarning, mbOKOnly, 0);
-        return false;
-    }
+    if (creancePlusRecente(index)) return false;
     if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return false;
     if (!dm_.ControlerAnnulationCreance(edition_.lignes[index])) {
         avertir(*dmMain(), 258);

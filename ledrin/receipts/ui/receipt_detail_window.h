@@ -147,6 +147,7 @@ class TfrmDetailEncaissement : public QDialog {
     TAbandonSaisie* Abandon() const { return abandon_; }
 
   private:
+    bool creancePlusRecente(std::size_t index);
     TdmEncaissements& dm_;
     std::int64_t id_;
     std::int64_t dernier_ = 0;
