@@ -29,7 +29,7 @@ struct LectureEnregistrement {
 using LecturesEnregistrement = std::vector<LectureEnregistrement>;
 
 // The record changed (or was deleted) on another workstation since the window loaded it. The text is
-// the Part's where one is given, the catalogue's 229 otherwise.
+// the module's own where it has one, the catalogue's 229 otherwise.
 class EEnregistrementModifie : public EDBMAJImpossible {
 public:
     EEnregistrementModifie();
