@@ -22,7 +22,7 @@ namespace qor::vavuv::operations {
 
 namespace {
 
-const char* const kLibelles[kNombreColonnes] = {"Caisse", "Compte dépôt", "Chèque bancaire", "Carte bancaire",
+const char* const kLibelles[kNombreColonnes] = {"Caisse", "Compte de dépôt", "Chèque bancaire", "Carte bancaire",
                                                 "Chèque vacances", "Autre montant"};
 const char* const kSuffixes[3] = {"d'un versement de l'agent comptable", "d'un versement à l'agent comptable",
                                   "d'un mouvement interne en cours de période"};
@@ -82,7 +82,7 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
         ligne->addWidget(boites[c]);
         f->addRow(QString::fromUtf8(kLibelles[c]), ligne);
     }
-    lbLimite = new QLabel(this);
+    lbLimite = new QLabel(MontantToStr(Currency()), this);
     lLimiteA = new QLabel(QStringLiteral("Limitée à"), this);
     f->addRow(lLimiteA, lbLimite);
     l->addLayout(f);
@@ -92,12 +92,17 @@ TfrmDetailOperationVavuv::TfrmDetailOperationVavuv(TdmOperationsRegies& dm, int 
     connect(boutons, &QDialogButtonBox::accepted, this, guarded([this] {
                 if (Valider()) accept();
             }));
-    if (mode == fmVisualisation) boutons->button(QDialogButtonBox::Ok)->hide();
     // The help of the direction's dialog (the end of a period has its own).
     auto* aide = BoutonGere<TBoutonAide>(boutons);
     boutons->addButton(aide, QDialogButtonBox::HelpRole);
     const int contexte = direction == 2 && fin ? 8621 : direction == 2 ? 71 : direction == 1 ? 65 : 55;
     connect(aide, &QPushButton::clicked, this, [contexte] { ShowHelpContext(contexte); });
+    // A view changes nothing: it only offers to close (set once the
+    // box holds all its buttons, whose adding lays them out and shows them again).
+    if (mode == fmVisualisation) {
+        boutons->button(QDialogButtonBox::Ok)->hide();
+        boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Fermer"));
+    }
     if (mode == fmAjout && !fin) {
         for (const auto& [g, libelle] : dm_.GroupesOfferts(direction, false))
             cbGrpOperations->addItem(QString::number(g) + QStringLiteral(" - ") + libelle, g);
@@ -177,8 +182,9 @@ void TfrmDetailOperationVavuv::ActiverControles() {
     }
     for (int c = 0; c < kNombreColonnes; ++c) montants[c]->setEnabled(ouvert[c] && mode_ != fmVisualisation);
     const bool limite = g == 24 || g == 61;
-    lbLimite->setVisible(limite);
-    lLimiteA->setVisible(limite);
+    // A view shows no limit to stay under; only 33 keeps its read-only field.
+    lbLimite->setVisible(mode_ == fmVisualisation ? g == 33 : limite);
+    lLimiteA->setVisible(limite && mode_ != fmVisualisation);
     if (limite) {
         lbLimite->setText(MontantToStr(dm_.Limite(mode_ == fmAjout ? TGroupeOperation{} : stocke_)));
         // Read when the group is set, with the amounts the fields hold then (a modification's stored

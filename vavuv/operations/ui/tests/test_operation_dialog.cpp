@@ -285,6 +285,23 @@ TEST_F(Dialogue, PayingBackShowsEachColumnsReceiptsToPayBackAndAsksAboveThem) {
     EXPECT_EQ(box.Last().text, QStringLiteral("Des reversements sont supérieurs aux recettes à reverser, vérifier les montants."));
     EXPECT_EQ(box.Last().buttons, (qor::TMsgDlgButtons{qor::mbYes, qor::mbIgnore}));
     EXPECT_EQ(dm->ChargerGroupe(24).MontantCaisse, Currency::fromUnits(120));
+    // Viewed, the payment shows no limit and only offers to close.
+    {
+        TGroupeOperation vu = dm->ChargerGroupe(24);
+        TfrmDetailOperationVavuv v(*dm, 1, qor::fmVisualisation, vu);
+        EXPECT_TRUE(v.lbLimite->isHidden());
+        EXPECT_TRUE(v.lLimiteA->isHidden());
+        auto* boutons = v.findChild<QDialogButtonBox*>();
+        EXPECT_FALSE(boutons->button(QDialogButtonBox::Ok)->isVisibleTo(&v));
+        EXPECT_EQ(boutons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Fermer"));
+        EXPECT_FALSE(v.montants[kCaisse]->isEnabled());
+        const QStringList libelles = [&] {
+            QStringList l;
+            for (auto* lab : v.findChildren<QLabel*>()) l << lab->text();
+            return l;
+        }();
+        EXPECT_TRUE(libelles.contains(QStringLiteral("Compte de dépôt"))) << libelles.join(u'|').toStdString();
+    }
     qor::testing::ExpectBooksBalanced(Base());
 }
 
