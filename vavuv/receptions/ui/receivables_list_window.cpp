@@ -144,7 +144,7 @@ void TfrmVisuEncCreances::View() {
         MessageDlgQOR(dmMain()->GetMessageTexte(361), mtWarning, mbOKOnly, 0);
     } else {
         TfrmDetailCreancesRegisseurs detail(*dm_, *creance, this);
-        detail.setWindowTitle(windowTitle() + QStringLiteral(" d'une créance"));
+        detail.setWindowTitle(QStringLiteral("Visualisation d'une créance"));
         detail.exec();
     }
     RefreshData();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
@@ -128,4 +129,14 @@ TEST_F(FenetresCreances, TheListIsEmptyThenShowsFiltersAndPrintsTheReceivables) 
     };
     w.ActionImprimer->trigger();
     EXPECT_EQ(pages, 1);
+    // The row viewed opens its detail under the view's own caption.
+    QString titre;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            titre = d->windowTitle();
+            d->close();
+        }
+    });
+    w.ActionVisualiser->trigger();
+    EXPECT_EQ(titre, QStringLiteral("Visualisation d'une créance"));
 }
