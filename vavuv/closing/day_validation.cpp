@@ -574,7 +574,7 @@ TIssueValidation TdmAssistantValiJournee::Terminer() {
             throw;
         }
         transaction_.reset();
-        dm_.GetLog(610, dm_.GetMessageTexte(610), QStringLiteral("TfrmAssistantValiJournee.Executer"));
+        // The wizard logs the validation done (610) once it has shown it.
         return issue;
     });
 }

@@ -11,6 +11,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/server_log.h"
 #include "framework/transaction_guard.h"
 #include "platform/report/report_output.h"
 #include "vavuv/closing/ui/day_validation_wizard.h"
@@ -84,6 +85,10 @@ class Assistant : public RegiesBase {
 }  // namespace
 
 TEST_F(Assistant, NothingToPrintLeadsToTheConfirmationAndTerminerCommitsTheDay) {
+    QTemporaryDir journal;
+    qor::TServerLog& log = qor::dmMain()->ServerLogClient();
+    log.SetFileName(journal.filePath(QStringLiteral("vavuv.log")));
+    log.SetActive(true);
     TfrmAssistantValiJournee w;
     w.setWindowTitle(QStringLiteral("Validation de journée"));
     // Neither slips nor a sub-journal to print.
@@ -102,6 +107,12 @@ TEST_F(Assistant, NothingToPrintLeadsToTheConfirmationAndTerminerCommitsTheDay) 
     EXPECT_EQ(enAttente(), 0);
     // The day is marked as having no sub-journal.
     EXPECT_EQ(Texte(QStringLiteral("SELECT JD_EDITE FROM JOURNEES WHERE VAVUV_ID = %1").arg(kRegie)), QStringLiteral("N"));
+    // The validation is logged once.
+    const QString fait = qor::dmMain()->GetMessageTexte(610);
+    int lignes = 0;
+    for (const QString& ligne : qor::log::LogFile(log.LogFilePath()).ReadLines()) lignes += ligne.contains(fait) ? 1 : 0;
+    log.SetActive(false);
+    EXPECT_EQ(lignes, 1);
     qor::testing::ExpectBooksBalanced(Base());
 }
 
