@@ -133,10 +133,19 @@ void TdmAssistantReceptionCreances::ControlerPage0(const QString& saisie) {
     travail_ = dm_.GetRepTransfertTemp();
     const QString dossier = NormaliserDossierTransfert(saisie);
     if (dossier.isEmpty() || !QDir(dossier).exists()) throw ERefusReception(dm_.GetMessageTexte(206), 206);
-    TdmReceptions kit(dm_, ctx_);
     try {
-        zip_ = kit.DezipTransfert(travail_, dossier, kGenreCreances, PartieEtablissementRegie(regie_.ETABLISSEMENT_ID, regie_.NUMERO),
-                                  ctx_.anneeExercice, FichiersCreances());
+        // The set is taken by its exact name: a copy beside it (renamed by the system or the user)
+        // is not another set.
+        const QString nom = NomZipTransfert(kGenreCreances, PartieEtablissementRegie(regie_.ETABLISSEMENT_ID, regie_.NUMERO),
+                                            ctx_.anneeExercice, 0, QStringLiteral(".zip"));
+        const QDir d(dossier);
+        QString trouve;
+        for (const QString& f : d.entryList(QDir::Files))
+            if (f.compare(nom, Qt::CaseInsensitive) == 0 && (trouve.isEmpty() || f == nom)) trouve = f;
+        if (trouve.isEmpty())
+            throw ETransfertInvalide(QStringLiteral("Le fichier de transfert est introuvable en %1.").arg(dossier));
+        zip_ = d.filePath(trouve);
+        TdmTransferts::DezipTransfert(travail_, zip_, FichiersCreances());
     } catch (const ETransfertInvalide& e) {
         if (e.Message() != QLatin1String("Transfert incomplet.")) throw;
         dm_.Log('W',

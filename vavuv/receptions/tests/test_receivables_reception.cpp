@@ -150,6 +150,20 @@ TEST_F(ReceptionCreances, ZipsNoSenderWritesAreRefused) {
     }
 }
 
+// The set is the zip of its exact name: a copy beside it is ignored, and a copy alone is no set.
+TEST_F(ReceptionCreances, TheSetIsTakenByItsExactName) {
+    ZipperCreances(deux(), dossier.path());
+    const QDir d(dossier.path());
+    const QString copie = NomZipCreances().chopped(4) + QStringLiteral(" (1).zip");
+    ASSERT_TRUE(QFile::copy(d.filePath(NomZipCreances()), d.filePath(copie)));
+    ASSERT_EQ(recevoir(), QString());
+    const QString recus = creances();
+    EXPECT_FALSE(recus.isEmpty());
+    ASSERT_TRUE(QFile::remove(d.filePath(NomZipCreances())));
+    EXPECT_TRUE(recevoir().startsWith(QStringLiteral("Le fichier de transfert est introuvable en ")));
+    EXPECT_EQ(creances(), recus);
+}
+
 TEST_F(ReceptionCreances, AReceivableTakesItsDueDatesByOrigin) {
     JeuCreances j;
     // External receipts: the total due as sent and every due date.
