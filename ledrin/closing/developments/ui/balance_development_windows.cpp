@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
@@ -431,10 +432,15 @@ TfrmDetailLigneDevSoldeCompte::TfrmDetailLigneDevSoldeCompte(int anneeExercice, 
     edExercice->setMaxLength(4);
     edNumero = new QLineEdit(PanelDetail);
     edNumero->setMaxLength(4);
+    // The operation number is a number: a letter typed there would otherwise be dropped at saving.
+    edNumero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edNumero));
     edDetail = new QLineEdit(PanelDetail);
     edDetail->setMaxLength(80);
     edDebit = new TNombreCurrency(PanelDetail);
     edCredit = new TNombreCurrency(PanelDetail);
+    // The side carries the sign: a negative debit would be a credit printed in the debit column.
+    edDebit->SetSigne(false);
+    edCredit->SetSigne(false);
     auto* g = new QGridLayout(PanelDetail);
     g->addWidget(new QLabel(L("Exercice"), PanelDetail), 0, 0);
     g->addWidget(edExercice, 0, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -124,6 +125,22 @@ TEST_F(Fenetres, AReadOnlyUserOnlyViews) {
     w.Modify();  // the handler checks the access itself
     EXPECT_EQ(modeDev, qor::fmVisualisation);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEVELOPPEMENTS"), 0);
+}
+
+// The side carries the sign and the operation number is a number: what the user types in the line
+// dialog cannot make a negative debit or credit, nor a number silently dropped at saving.
+TEST_F(Fenetres, TheLineDialogTakesNoSignAndOnlyDigitsForTheNumber) {
+    TfrmDetailLigneDevSoldeCompte l(2018);
+    l.SetFormAcces(qor::fmAjout);
+    l.AppliquerFormAcces();
+    l.edDebit->clear();
+    QTest::keyClicks(l.edDebit, QStringLiteral("-25"));
+    EXPECT_EQ(l.edDebit->GetValue(), *qor::Currency::parse(QStringLiteral("25"))) << l.edDebit->text().toStdString();
+    l.edCredit->clear();
+    QTest::keyClicks(l.edCredit, QStringLiteral("-7"));
+    EXPECT_EQ(l.edCredit->GetValue(), *qor::Currency::parse(QStringLiteral("7")));
+    QTest::keyClicks(l.edNumero, QStringLiteral("1a2"));
+    EXPECT_EQ(l.edNumero->text(), "12");
 }
 
 }  // namespace
