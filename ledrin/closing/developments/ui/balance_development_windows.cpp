@@ -349,7 +349,12 @@ int TfrmDetailDevSoldeCompte::ligneCourante() const {
 void TfrmDetailDevSoldeCompte::AjouterLigne() {
     if (FormAcces() != fmModification || !liste_.Ecriture()) return;
     TOperationDev l;
-    if (!TfrmDetailLigneDevSoldeCompte::Saisir(this, fmAjout, ContexteSession().anneeExercice, l)) return;
+    const auto ajouter = [this](const TOperationDev& nouvelle) {
+        lignes_.push_back(nouvelle);
+        RemplirGrille();
+        grille->selectRow(grille->rowCount() - 1);
+    };
+    if (!TfrmDetailLigneDevSoldeCompte::Saisir(this, fmAjout, ContexteSession().anneeExercice, l, ajouter)) return;
     lignes_.push_back(l);
     RemplirGrille();
     grille->selectRow(grille->rowCount() - 1);
@@ -426,7 +431,7 @@ void TfrmDetailDevSoldeCompte::Suivant() {
 // ---- the line dialog ----
 
 TfrmDetailLigneDevSoldeCompte::TfrmDetailLigneDevSoldeCompte(int anneeExercice, QWidget* owner)
-    : TfrmCModeleDetail(owner), annee_(anneeExercice) {
+    : TfrmCModeleDetailAppliquer(owner), annee_(anneeExercice) {
     setObjectName(QStringLiteral("frmDetailLigneDevSoldeCompte"));
     edExercice = new QLineEdit(PanelDetail);
     edExercice->setMaxLength(4);
@@ -463,10 +468,16 @@ TfrmDetailLigneDevSoldeCompte::TfrmDetailLigneDevSoldeCompte(int anneeExercice, 
     SetHelpContext(63613);
 }
 
-bool TfrmDetailLigneDevSoldeCompte::Saisir(QWidget* owner, TFormAcces mode, int anneeExercice, TOperationDev& ligne) {
+bool TfrmDetailLigneDevSoldeCompte::Saisir(QWidget* owner, TFormAcces mode, int anneeExercice, TOperationDev& ligne,
+                                          const std::function<void(const TOperationDev&)>& applique) {
     TfrmDetailLigneDevSoldeCompte d(anneeExercice, owner);
+    d.applique_ = applique;
     d.SetFormAcces(mode);
     d.AppliquerFormAcces();
+    // In creation the next line follows with "Appliquer"; "Appliquer" exists only in creation.
+    d.BtAppliquer->setVisible(mode == fmAjout && applique);
+    d.BtAppliquer->setDefault(mode == fmAjout && applique);
+    d.btOk->setDefault(!(mode == fmAjout && applique));
     d.setWindowTitle(TfrmCModeleDetail::CaptionOf(mode).trimmed() + L(" d'une opération de développement de solde"));
     if (mode != fmAjout) d.ChargerLigne(ligne);
     if (ExecuterDialogue(d) != QDialog::Accepted || mode == fmVisualisation) return false;
@@ -499,6 +510,15 @@ bool TfrmDetailLigneDevSoldeCompte::ControlerEcran() {
     Avertir(dmMain()->GetMessageTexte(m));
     (m == 494 ? static_cast<QWidget*>(edDetail) : m == 890 ? static_cast<QWidget*>(edDebit) : edExercice)->setFocus();
     return false;
+}
+
+bool TfrmDetailLigneDevSoldeCompte::Appliquer() {
+    if (!TfrmCModeleDetailAppliquer::Appliquer()) return false;
+    if (applique_) applique_(Valeur(TOperationDev{}));
+    // The dialog is cleared for the next line, from its exercise.
+    ViderSaisies();
+    edExercice->setFocus();
+    return true;
 }
 
 TOperationDev TfrmDetailLigneDevSoldeCompte::Valeur(const TOperationDev& avant) const {

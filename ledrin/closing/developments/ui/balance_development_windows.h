@@ -3,6 +3,7 @@
 // "Document"), the development dialog of one account and its line dialog, and the dialog that asks
 // the first page number of a statement. The list owns the data module; the dialogs work through it
 // and keep no transaction open while the user types (each save reads the development again).
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,12 +105,14 @@ class TfrmDetailDevSoldeCompte : public TfrmCModeleDetail {
     int ligneCourante() const;
 };
 
-class TfrmDetailLigneDevSoldeCompte : public TfrmCModeleDetail {
+class TfrmDetailLigneDevSoldeCompte : public TfrmCModeleDetailAppliquer {
     Q_OBJECT
   public:
     TfrmDetailLigneDevSoldeCompte(int anneeExercice, QWidget* owner = nullptr);
     // Creation (fmAjout: `ligne` appended when valid) or modification of `ligne`; true when changed.
-    static bool Saisir(QWidget* owner, TFormAcces mode, int anneeExercice, TOperationDev& ligne);
+    // In creation each line validated by "Appliquer" goes to `applique`, the dialog staying open.
+    static bool Saisir(QWidget* owner, TFormAcces mode, int anneeExercice, TOperationDev& ligne,
+                       const std::function<void(const TOperationDev&)>& applique = {});
 
     void ChargerLigne(const TOperationDev& ligne);
     bool ControlerEcran() override;
@@ -118,8 +121,12 @@ class TfrmDetailLigneDevSoldeCompte : public TfrmCModeleDetail {
     QLineEdit *edExercice, *edNumero, *edDetail;
     TNombreCurrency *edDebit, *edCredit;
 
+  protected:
+    bool Appliquer() override;
+
   private:
     int annee_;
+    std::function<void(const TOperationDev&)> applique_;
 };
 
 class TfrmEditionEtatDevSoldeCompte : public TfrmCModeleDetail {

@@ -127,6 +127,44 @@ TEST_F(Fenetres, AReadOnlyUserOnlyViews) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEVELOPPEMENTS"), 0);
 }
 
+// In creation "Appliquer" is the default: it keeps each valid line and clears the dialog for the
+// next one; OK keeps the last. The development saved holds both.
+TEST_F(Fenetres, AppliquerKeepsEachLineAndClearsTheDialog) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 5));
+    boite.QueueAnswer(qor::mrYes);  // the first development of the year warns about the carry-over
+    bool vide = false, defaut = false;
+    qor::SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* l = qobject_cast<TfrmDetailLigneDevSoldeCompte*>(&d)) {
+            defaut = !l->BtAppliquer->isHidden() && l->BtAppliquer->isDefault();
+            l->edExercice->setText(QStringLiteral("2017"));
+            l->edDetail->setText(QStringLiteral("Facture 1"));
+            l->edDebit->SetValue(*qor::Currency::parse(QStringLiteral("60")));
+            l->BtAppliquer->click();
+            vide = l->edDetail->text().isEmpty() && l->edExercice->text().isEmpty();
+            l->edExercice->setText(QStringLiteral("2017"));
+            l->edDetail->setText(QStringLiteral("Facture 2"));
+            l->edDebit->SetValue(*qor::Currency::parse(QStringLiteral("40")));
+            l->btOk->click();
+            return l->result();
+        }
+        if (auto* dev = qobject_cast<TfrmDetailDevSoldeCompte*>(&d)) {
+            dev->AjouterLigne();
+            EXPECT_EQ(dev->Lignes().size(), 2u);
+            dev->btOk->click();
+            return dev->result();
+        }
+        return QDialog::Rejected;
+    });
+    w.Modify();
+    EXPECT_TRUE(defaut);
+    EXPECT_TRUE(vide);
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT_WS(',', LIBELLE, DEBIT) ORDER BY LIBELLE SEPARATOR ';') FROM LIGNES_DEVELOPPEMENTS"),
+              "Facture 1,60.0000;Facture 2,40.0000");
+}
+
 // The side carries the sign and the operation number is a number: what the user types in the line
 // dialog cannot make a negative debit or credit, nor a number silently dropped at saving.
 TEST_F(Fenetres, TheLineDialogTakesNoSignAndOnlyDigitsForTheNumber) {
