@@ -224,6 +224,7 @@ void TfrmVisuEtatDevSoldeCompte::Print() {
     if (!Ecriture() || page() != 1 || !CompteCourant()) return;
     TfrmEditionEtatDevSoldeCompte d(this);
     d.setWindowTitle(L("Sélection impression Etat développement de solde d'un compte"));
+    d.AfficherCompte(CompteCourant()->numero, CompteCourant()->libelle);
     if (ExecuterDialogue(d) != QDialog::Accepted) return;
     dm_->CompteCourant = CompteCourant()->compteId;
     dm_->PremierePage = d.seNumPage->value();
@@ -541,12 +542,25 @@ TfrmEditionEtatDevSoldeCompte::TfrmEditionEtatDevSoldeCompte(QWidget* owner) : T
     setObjectName(QStringLiteral("frmEditionEtatDevSoldeCompte"));
     seNumPage = new QSpinBox(PanelDetail);
     seNumPage->setRange(0, 65535);
+    edNumero = new QLineEdit(PanelDetail);
+    edLibelle = new QLineEdit(PanelDetail);
+    for (QLineEdit* e : {edNumero, edLibelle}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
     auto* g = new QGridLayout(PanelDetail);
-    g->addWidget(new QLabel(L("N° de page"), PanelDetail), 0, 0);
-    g->addWidget(seNumPage, 0, 1);
+    g->addWidget(edNumero, 0, 0);
+    g->addWidget(edLibelle, 0, 1);
+    g->addWidget(new QLabel(L("N° de page"), PanelDetail), 1, 0);
+    g->addWidget(seNumPage, 1, 1);
     SetFormAcces(fmStandard);
     AppliquerFormAcces();
     SetHelpContext(63622);
+}
+
+void TfrmEditionEtatDevSoldeCompte::AfficherCompte(const QString& numero, const QString& libelle) {
+    edNumero->setText(numero);
+    edLibelle->setText(libelle);
 }
 
 void RegisterBalanceDevelopmentWindows() {

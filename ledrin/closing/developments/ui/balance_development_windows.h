@@ -133,6 +133,9 @@ class TfrmEditionEtatDevSoldeCompte : public TfrmCModeleDetail {
     Q_OBJECT
   public:
     explicit TfrmEditionEtatDevSoldeCompte(QWidget* owner = nullptr);
+    // The account about to be printed, shown read-only.
+    void AfficherCompte(const QString& numero, const QString& libelle);
+    QLineEdit *edNumero, *edLibelle;
     QSpinBox* seNumPage;
 };
 

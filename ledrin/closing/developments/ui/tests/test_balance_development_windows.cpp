@@ -165,6 +165,32 @@ TEST_F(Fenetres, AppliquerKeepsEachLineAndClearsTheDialog) {
               "Facture 1,60.0000;Facture 2,40.0000");
 }
 
+// The print dialog names the account it prints.
+TEST_F(Fenetres, ThePrintDialogShowsTheAccount) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 5));
+    boite.QueueAnswer(qor::mrYes);
+    Repondre({{"2017", "Facture 12", "100", "0"}});
+    w.Modify();
+    w.pcVisuOnglet->setCurrentIndex(1);
+    w.Positionner(Compte(kCollege, 5));
+    ASSERT_NE(w.CompteCourant(), nullptr);
+    QString numero, libelle;
+    qor::SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* e = qobject_cast<TfrmEditionEtatDevSoldeCompte*>(&d)) {
+            numero = e->edNumero->text();
+            libelle = e->edLibelle->text();
+        }
+        return QDialog::Rejected;
+    });
+    w.Print();
+    EXPECT_EQ(numero, w.CompteCourant()->numero);
+    EXPECT_EQ(libelle, w.CompteCourant()->libelle);
+    EXPECT_FALSE(numero.isEmpty());
+}
+
 // The side carries the sign and the operation number is a number: what the user types in the line
 // dialog cannot make a negative debit or credit, nor a number silently dropped at saving.
 TEST_F(Fenetres, TheLineDialogTakesNoSignAndOnlyDigitsForTheNumber) {
