@@ -82,7 +82,7 @@ TfrmVisuEtatDevSoldeCompte::TfrmVisuEtatDevSoldeCompte(QWidget* parent)
     ActionReceptionner = new QAction(L("&Réceptionner..."), this);
     ActionReceptionner->setToolTip(L("Réception des états de développement depuis l'exercicie antérieur"));
     connect(ActionReceptionner, &QAction::triggered, this, guarded([this] { Receptionner(); }));
-    MenuPropre(L("Developpement compte"), {ActionModifier, ActionVisualiser, ActionImprimer, ActionEditerTout, ActionTransferer,
+    menu_ = MenuPropre(L("Developpement compte"), {ActionModifier, ActionVisualiser, ActionImprimer, ActionEditerTout, ActionTransferer,
                                            ActionReceptionner, ActionSeparateur3, ActionActualiser});
     pnSelection->setVisible(false);
     dsGrilleVisu->SetDataset(&lignes_);
@@ -149,6 +149,8 @@ void TfrmVisuEtatDevSoldeCompte::RafraichirSur(std::int64_t id) {
 
 void TfrmVisuEtatDevSoldeCompte::OngletChange(int p) {
     SetHelpContext(p == 1 ? 63621 : 63611);
+    // The menu is spelt as each tab has it.
+    if (menu_) menu_->setTitle(p == 1 ? L("Développement compte") : L("Developpement compte"));
     RafraichirSur(-1);
 }
 

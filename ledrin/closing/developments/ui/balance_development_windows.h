@@ -6,6 +6,7 @@
 #include <functional>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -70,6 +71,7 @@ class TfrmVisuEtatDevSoldeCompte : public TfrmModeleVisuAOnglet {
     TLignesTexte lignes_;
     std::vector<CompteDev> comptes_;
     bool aucunDeveloppement_ = false;
+    QMenu* menu_ = nullptr;
     int page() const { return pcVisuOnglet->currentIndex(); }
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include "framework/establishments.h"
@@ -163,6 +164,23 @@ TEST_F(Fenetres, AppliquerKeepsEachLineAndClearsTheDialog) {
     EXPECT_TRUE(vide);
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT_WS(',', LIBELLE, DEBIT) ORDER BY LIBELLE SEPARATOR ';') FROM LIGNES_DEVELOPPEMENTS"),
               "Facture 1,60.0000;Facture 2,40.0000");
+}
+
+// The window's own menu is spelt as each tab has it.
+TEST_F(Fenetres, TheMenuIsNamedAsItsTab) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    const auto titre = [&w] {
+        for (QMenu* m : w.findChildren<QMenu*>())
+            if (m->title().contains(QStringLiteral("compte"))) return m->title();
+        return QString();
+    };
+    EXPECT_EQ(titre(), QStringLiteral("Developpement compte"));
+    w.pcVisuOnglet->setCurrentIndex(1);
+    EXPECT_EQ(titre(), QStringLiteral("Développement compte"));
+    w.pcVisuOnglet->setCurrentIndex(0);
+    EXPECT_EQ(titre(), QStringLiteral("Developpement compte"));
 }
 
 // The print dialog names the account it prints.
