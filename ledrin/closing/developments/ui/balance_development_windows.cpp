@@ -1,5 +1,6 @@
 #include "ledrin/closing/developments/ui/balance_development_windows.h"
 
+#include <QAction>
 #include <QBoxLayout>
 
 #include <QGridLayout>
@@ -263,8 +264,13 @@ TfrmDetailDevSoldeCompte::TfrmDetailDevSoldeCompte(TfrmVisuEtatDevSoldeCompte& l
     btAjouter = new QPushButton(L("&Ajouter..."), PanelDetail);
     btModifier = new QPushButton(L("&Modifier..."), PanelDetail);
     btSupprimer = new QPushButton(L("&Supprimer"), PanelDetail);
+    // With the dialog's buttons: in view the detail panel, its grid's row kept, is disabled.
+    btVisualiser = new QPushButton(L("&Visualiser"), PanelBouton);
     btSuivant = new QPushButton(L("Suivant"), PanelBouton);
-    if (auto* b = qobject_cast<QBoxLayout*>(PanelBouton->layout())) b->insertWidget(0, btSuivant);
+    if (auto* b = qobject_cast<QBoxLayout*>(PanelBouton->layout())) {
+        b->insertWidget(0, btVisualiser);
+        b->insertWidget(1, btSuivant);
+    }
     auto* g = new QGridLayout(PanelDetail);
     g->addWidget(lbCompte, 0, 0, 1, 3);
     g->addWidget(lbSoldeJustifier, 1, 0, 1, 3);
@@ -277,6 +283,15 @@ TfrmDetailDevSoldeCompte::TfrmDetailDevSoldeCompte(TfrmVisuEtatDevSoldeCompte& l
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] { AjouterLigne(); }));
     connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(); }));
+    // Ins adds a line and Del deletes the current one, as their buttons do (a disabled button does nothing).
+    for (auto [touche, bouton] : {std::pair{Qt::Key_Insert, btAjouter}, std::pair{Qt::Key_Delete, btSupprimer}}) {
+        auto* raccourci = new QAction(this);
+        raccourci->setShortcut(QKeySequence(touche));
+        raccourci->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(raccourci);
+        connect(raccourci, &QAction::triggered, bouton, &QPushButton::click);
+    }
     connect(btSuivant, &QPushButton::clicked, this, guarded([this] { Suivant(); }));
     connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this] { ModifierLigne(); }));
     SetHelpContext(63612);
@@ -297,6 +312,8 @@ void TfrmDetailDevSoldeCompte::AppliquerFormAcces() {
     btAjouter->setEnabled(modification);
     btSuivant->setVisible(modification);
     if (modification) btSuivant->setDefault(true);
+    // In modification a line is opened by "Modifier"; viewing is for a development only looked at.
+    btVisualiser->setEnabled(!modification);
 }
 
 void TfrmDetailDevSoldeCompte::initialiser() {
@@ -374,6 +391,13 @@ void TfrmDetailDevSoldeCompte::ModifierLigne() {
     l = copie;
     RemplirGrille();
     grille->selectRow(r);
+}
+
+void TfrmDetailDevSoldeCompte::VisualiserLigne() {
+    const int i = ligneCourante();
+    if (i < 0) return;
+    TOperationDev copie = lignes_[static_cast<std::size_t>(i)];
+    TfrmDetailLigneDevSoldeCompte::Saisir(this, fmVisualisation, ContexteSession().anneeExercice, copie);
 }
 
 void TfrmDetailDevSoldeCompte::SupprimerLigne() {

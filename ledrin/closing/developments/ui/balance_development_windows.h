@@ -91,13 +91,15 @@ class TfrmDetailDevSoldeCompte : public TfrmCModeleDetail {
     void RemplirGrille();
     void AjouterLigne();
     void ModifierLigne();
+    // The current line, in view only.
+    void VisualiserLigne();
     void SupprimerLigne();
     // Saves, then goes on with the next account of the list (closes after the last).
     void Suivant();
 
     QLabel *lbCompte, *lbSoldeJustifier, *lbSoldeDetails, *lbReprise;
     QTableWidget* grille;
-    QPushButton *btAjouter, *btModifier, *btSupprimer, *btSuivant;
+    QPushButton *btAjouter, *btModifier, *btSupprimer, *btVisualiser, *btSuivant;
 
   private:
     TfrmVisuEtatDevSoldeCompte& liste_;

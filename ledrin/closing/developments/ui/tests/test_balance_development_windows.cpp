@@ -3,6 +3,7 @@
 // open with its lines, and a read-only user only viewing.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
@@ -164,6 +165,53 @@ TEST_F(Fenetres, AppliquerKeepsEachLineAndClearsTheDialog) {
     EXPECT_TRUE(vide);
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT_WS(',', LIBELLE, DEBIT) ORDER BY LIBELLE SEPARATOR ';') FROM LIGNES_DEVELOPPEMENTS"),
               "Facture 1,60.0000;Facture 2,40.0000");
+}
+
+// The development dialog views a line with "Visualiser" when the development is only looked at, and
+// adds a line with Ins when it is being modified.
+TEST_F(Fenetres, VisualiserAndTheInsKey) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 5));
+    boite.QueueAnswer(qor::mrYes);
+    Repondre({{"2017", "Facture 12", "100", "0"}});
+    w.Modify();
+    ASSERT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_DEVELOPPEMENTS"), 1);
+    w.Positionner(Compte(kCollege, 5));
+    bool visualiserActif = false, insere = false;
+    int modeLigne = -1;
+    QString detail;
+    qor::SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* l = qobject_cast<TfrmDetailLigneDevSoldeCompte*>(&d)) {
+            modeLigne = l->FormAcces();
+            detail = l->edDetail->text();
+            return QDialog::Rejected;
+        }
+        if (auto* dev = qobject_cast<TfrmDetailDevSoldeCompte*>(&d)) {
+            visualiserActif = dev->btVisualiser->isEnabled();
+            if (dev->FormAcces() == qor::fmVisualisation) {
+                dev->grille->selectRow(0);
+                dev->btVisualiser->click();
+            } else {
+                for (QAction* a : dev->actions())
+                    if (a->shortcut() == QKeySequence(Qt::Key_Insert)) {
+                        a->trigger();
+                        insere = true;
+                    }
+            }
+        }
+        return QDialog::Rejected;
+    });
+    w.View();
+    EXPECT_TRUE(visualiserActif);
+    EXPECT_EQ(modeLigne, qor::fmVisualisation);
+    EXPECT_EQ(detail, "Facture 12");
+    modeLigne = -1;
+    w.Modify();
+    EXPECT_FALSE(visualiserActif);
+    EXPECT_TRUE(insere);
+    EXPECT_EQ(modeLigne, qor::fmAjout);
 }
 
 // The window's own menu is spelt as each tab has it.
