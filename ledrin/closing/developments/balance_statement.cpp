@@ -2,6 +2,7 @@
 #include <QFont>
 
 #include "ledrin/closing/developments/balance_developments.h"
+#include "framework/report_heading.h"
 #include "platform/report/data_source.h"
 #include "platform/report/report.h"
 
@@ -43,22 +44,27 @@ std::unique_ptr<Report> CreerEtatDevSolde(const std::vector<LigneEditionDev>& li
     r->setDataSource(std::move(source));
     const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
 
-    // The page header: the establishment, the exercise, the title and the page number.
-    Band& e = r->addBand(BandKind::PageHeader);
-    e.setHeight(20);
-    texte(e, QStringLiteral("ETABLISSEMENT : ") + entete.Etablissement(), 0, 0, 180);
-    texte(e, QStringLiteral("Exercice ") + QString::number(entete.exercice), 0, 5, 60);
+    // The handover documents' common page header, its page number counted from the first page asked for.
+    Band& e = AjouterEntetePage(*r, entete, QStringLiteral("DEVELOPPEMENT DU SOLDE DU COMPTE"),
+                                QStringLiteral("Exercice : "), TStyleEntete::EtatPassation);
     const int premiere = options.premierePage;
-    e.addComputed(
-         [premiere](const RenderContext& c) -> ComputedValue {
-             if (premiere == 0) return QString();
-             return QStringLiteral("Page n° ") + QString::number(c.pageIndex() + premiere);
-         },
-         QRectF(kLargeur - 40, 0, 40, kLigne))
-        .setAlignment(Qt::AlignRight | Qt::AlignTop);
-    texte(e, QStringLiteral("DEVELOPPEMENT DU SOLDE DU COMPTE"), 0, 10, kLargeur, Qt::AlignHCenter).setBold(true);
-    if (options.nonRecupere)
-        texte(e, QStringLiteral("(non récupéré dans l'exercice en cours)"), 0, 15, kLargeur, Qt::AlignHCenter);
+    for (const auto& item : e.items())
+        if (item->kind() == ItemKind::System && static_cast<const SystemItem&>(*item).value() == SystemValue::PageNumber) {
+            item->setVisible(false);
+            e.addComputed(
+                 [premiere](const RenderContext& c) -> ComputedValue {
+                     if (premiere == 0) return QString();
+                     return QStringLiteral("Page : ") + QString::number(c.pageIndex() + premiere);
+                 },
+                 item->rect())
+                .setAlignment(Qt::AlignRight | Qt::AlignTop);
+            break;
+        }
+    if (options.nonRecupere) {
+        const double y = e.height();
+        e.setHeight(y + 5);
+        texte(e, QStringLiteral("(non récupéré dans l'exercice en cours)"), 0, y, kLargeur, Qt::AlignHCenter);
+    }
 
     Group& g = r->addGroup(QStringLiteral("compte"), QStringLiteral("COMPTE"));
     g.setNewPage(true);

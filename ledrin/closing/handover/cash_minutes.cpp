@@ -329,7 +329,7 @@ std::unique_ptr<Report> CreerEtatPVCaisse(const EditionPVCaisse& e, const TEntet
     if (e.numeraireAgence) {
         t(s, QStringLiteral("Numéraire détaillé dans la caisse"), 140, y, 90);
         t(s, QStringLiteral("de l'agence comptable"), 140, y + kL, 90);
-    } else {
+    } else if (e.solde531) {
         t(s, QStringLiteral("Solde des comptes 531"), 140, y, 90);
     }
     y += 2 * kL + 3;
@@ -350,7 +350,8 @@ std::unique_ptr<Report> CreerEtatPVCaisse(const EditionPVCaisse& e, const TEntet
     ligne(QStringLiteral("Solde créditeur des comptes 863 = ") + formatMask(e.soldePCHAR, masque));
     if (e.signatures) {
         y += 3;
-        ligne(QStringLiteral("à ") + e.ville + QStringLiteral(", le ") + entete.Date(e.date));
+        ligne(QStringLiteral("à ") + e.ville);
+        ligne(QStringLiteral("le ") + entete.Date(e.date));
         t(s, QStringLiteral("L'Agent comptable"), 20, y, 100);
         t(s, QStringLiteral("L'Ordonnateur"), 170, y, 100);
         y += kL;
@@ -375,6 +376,7 @@ bool TdmPVCaisse::Imprimer(int origine, int portee, const TEntetePage& entete, c
                                      TdmPassationMod::SelectionnerInfoPassation(etab)->motif == QLatin1Char('A');
         e.quantites = !(portee == 2 && !changementCarte);
         e.numeraireAgence = !contexte_.EstAgence() && !changementCarte;
+        e.solde531 = contexte_.EstAgence();
         e.signatures = origine == 1;
         if (origine == 0) {
             if (const auto p = SelectionnerInfoPassation(etab)) e.date = p->dateRemiseService.date();

@@ -81,6 +81,7 @@ struct EditionPVCaisse {
     bool franc = false;
     bool quantites = true;       // hidden at an attached establishment without a change of map
     bool numeraireAgence = false;  // "Numéraire détaillé dans la caisse de l'agence comptable"
+    bool solde531 = false;         // the agency's own minutes: "Solde des comptes 531"
     bool signatures = false;
     QString ville, chefEtablissement;
     std::vector<Numeraire> numeraires;

@@ -128,6 +128,8 @@ std::unique_ptr<Report> CreerEtatConcordance(const std::vector<TConcordance>& li
         for (int i = 0; i < 4; ++i) texte(e, t[i], 144 * cote2 + xs[i], y + 4, i < 2 ? 50 : 30, i < 2 ? Qt::AlignLeft : Qt::AlignRight);
     Group& g = r->addGroup(QStringLiteral("etab"), QStringLiteral("ETAB_JUM"));
     g.header().setHeight(0.5);
+    // An annex's accounts are read together against the main budget: they are not split over two pages.
+    g.setKeepTogether(true);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(kLigne);
     const char* const champs[] = {"COMPTE_ETJUM", "PATRONYME_ETJUM", "SOLDE_D_ETJUM", "SOLDE_C_ETJUM",

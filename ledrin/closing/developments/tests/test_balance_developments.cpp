@@ -223,16 +223,22 @@ TEST_F(DevSolde, PageNumbersFromTheFirstPage) {
 
     dm.PremierePage = 0;
     ASSERT_EQ(dm.Editer(false, entete, Apercu(true)), 0);
-    EXPECT_FALSE(TextePdf(pdf).contains(QStringLiteral("Page n°")));
+    EXPECT_FALSE(TextePdf(pdf).contains(QStringLiteral("Page :")));
     dm.PremierePage = 5;
     ASSERT_EQ(dm.Editer(false, entete, Apercu(true)), 0);
     const QString t = TextePdf(pdf);
-    EXPECT_TRUE(t.contains(QStringLiteral("Page n° 5")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Page n° 6")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Page n° 7")));  // the second account runs on
-    EXPECT_FALSE(t.contains(QStringLiteral("Page n° 8")));
-    EXPECT_FALSE(t.contains(QStringLiteral("Page n° 4")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Page : 5")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Page : 6")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Page : 7")));  // the second account runs on
+    EXPECT_FALSE(t.contains(QStringLiteral("Page : 8")));
+    EXPECT_FALSE(t.contains(QStringLiteral("Page : 4")));
     EXPECT_TRUE(t.contains(QStringLiteral("L'Agent comptable,")));
+    // The handover documents' common header.
+    EXPECT_TRUE(t.contains(QStringLiteral("Ministère : "))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Académie :"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Edité le : "))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Exercice : "))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("DEVELOPPEMENT DU SOLDE DU COMPTE"))) << t.toStdString();
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(EDITE) FROM DEVELOPPEMENTS"), "O,O");
 }
 

@@ -1,10 +1,12 @@
 #include "ledrin/closing/developments/ui/balance_development_windows.h"
 
+#include <QAction>
 #include <QBoxLayout>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
@@ -81,7 +83,7 @@ TfrmVisuEtatDevSoldeCompte::TfrmVisuEtatDevSoldeCompte(QWidget* parent)
     ActionReceptionner = new QAction(L("&Réceptionner..."), this);
     ActionReceptionner->setToolTip(L("Réception des états de développement depuis l'exercicie antérieur"));
     connect(ActionReceptionner, &QAction::triggered, this, guarded([this] { Receptionner(); }));
-    MenuPropre(L("Developpement compte"), {ActionModifier, ActionVisualiser, ActionImprimer, ActionEditerTout, ActionTransferer,
+    menu_ = MenuPropre(L("Developpement compte"), {ActionModifier, ActionVisualiser, ActionImprimer, ActionEditerTout, ActionTransferer,
                                            ActionReceptionner, ActionSeparateur3, ActionActualiser});
     pnSelection->setVisible(false);
     dsGrilleVisu->SetDataset(&lignes_);
@@ -148,6 +150,8 @@ void TfrmVisuEtatDevSoldeCompte::RafraichirSur(std::int64_t id) {
 
 void TfrmVisuEtatDevSoldeCompte::OngletChange(int p) {
     SetHelpContext(p == 1 ? 63621 : 63611);
+    // The menu is spelt as each tab has it.
+    if (menu_) menu_->setTitle(p == 1 ? L("Développement compte") : L("Developpement compte"));
     RafraichirSur(-1);
 }
 
@@ -223,6 +227,7 @@ void TfrmVisuEtatDevSoldeCompte::Print() {
     if (!Ecriture() || page() != 1 || !CompteCourant()) return;
     TfrmEditionEtatDevSoldeCompte d(this);
     d.setWindowTitle(L("Sélection impression Etat développement de solde d'un compte"));
+    d.AfficherCompte(CompteCourant()->numero, CompteCourant()->libelle);
     if (ExecuterDialogue(d) != QDialog::Accepted) return;
     dm_->CompteCourant = CompteCourant()->compteId;
     dm_->PremierePage = d.seNumPage->value();
@@ -259,8 +264,13 @@ TfrmDetailDevSoldeCompte::TfrmDetailDevSoldeCompte(TfrmVisuEtatDevSoldeCompte& l
     btAjouter = new QPushButton(L("&Ajouter..."), PanelDetail);
     btModifier = new QPushButton(L("&Modifier..."), PanelDetail);
     btSupprimer = new QPushButton(L("&Supprimer"), PanelDetail);
+    // With the dialog's buttons: in view the detail panel, its grid's row kept, is disabled.
+    btVisualiser = new QPushButton(L("&Visualiser"), PanelBouton);
     btSuivant = new QPushButton(L("Suivant"), PanelBouton);
-    if (auto* b = qobject_cast<QBoxLayout*>(PanelBouton->layout())) b->insertWidget(0, btSuivant);
+    if (auto* b = qobject_cast<QBoxLayout*>(PanelBouton->layout())) {
+        b->insertWidget(0, btVisualiser);
+        b->insertWidget(1, btSuivant);
+    }
     auto* g = new QGridLayout(PanelDetail);
     g->addWidget(lbCompte, 0, 0, 1, 3);
     g->addWidget(lbSoldeJustifier, 1, 0, 1, 3);
@@ -273,6 +283,15 @@ TfrmDetailDevSoldeCompte::TfrmDetailDevSoldeCompte(TfrmVisuEtatDevSoldeCompte& l
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] { AjouterLigne(); }));
     connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(); }));
+    // Ins adds a line and Del deletes the current one, as their buttons do (a disabled button does nothing).
+    for (auto [touche, bouton] : {std::pair{Qt::Key_Insert, btAjouter}, std::pair{Qt::Key_Delete, btSupprimer}}) {
+        auto* raccourci = new QAction(this);
+        raccourci->setShortcut(QKeySequence(touche));
+        raccourci->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(raccourci);
+        connect(raccourci, &QAction::triggered, bouton, &QPushButton::click);
+    }
     connect(btSuivant, &QPushButton::clicked, this, guarded([this] { Suivant(); }));
     connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this] { ModifierLigne(); }));
     SetHelpContext(63612);
@@ -293,6 +312,8 @@ void TfrmDetailDevSoldeCompte::AppliquerFormAcces() {
     btAjouter->setEnabled(modification);
     btSuivant->setVisible(modification);
     if (modification) btSuivant->setDefault(true);
+    // In modification a line is opened by "Modifier"; viewing is for a development only looked at.
+    btVisualiser->setEnabled(!modification);
 }
 
 void TfrmDetailDevSoldeCompte::initialiser() {
@@ -348,7 +369,12 @@ int TfrmDetailDevSoldeCompte::ligneCourante() const {
 void TfrmDetailDevSoldeCompte::AjouterLigne() {
     if (FormAcces() != fmModification || !liste_.Ecriture()) return;
     TOperationDev l;
-    if (!TfrmDetailLigneDevSoldeCompte::Saisir(this, fmAjout, ContexteSession().anneeExercice, l)) return;
+    const auto ajouter = [this](const TOperationDev& nouvelle) {
+        lignes_.push_back(nouvelle);
+        RemplirGrille();
+        grille->selectRow(grille->rowCount() - 1);
+    };
+    if (!TfrmDetailLigneDevSoldeCompte::Saisir(this, fmAjout, ContexteSession().anneeExercice, l, ajouter)) return;
     lignes_.push_back(l);
     RemplirGrille();
     grille->selectRow(grille->rowCount() - 1);
@@ -365,6 +391,13 @@ void TfrmDetailDevSoldeCompte::ModifierLigne() {
     l = copie;
     RemplirGrille();
     grille->selectRow(r);
+}
+
+void TfrmDetailDevSoldeCompte::VisualiserLigne() {
+    const int i = ligneCourante();
+    if (i < 0) return;
+    TOperationDev copie = lignes_[static_cast<std::size_t>(i)];
+    TfrmDetailLigneDevSoldeCompte::Saisir(this, fmVisualisation, ContexteSession().anneeExercice, copie);
 }
 
 void TfrmDetailDevSoldeCompte::SupprimerLigne() {
@@ -425,16 +458,21 @@ void TfrmDetailDevSoldeCompte::Suivant() {
 // ---- the line dialog ----
 
 TfrmDetailLigneDevSoldeCompte::TfrmDetailLigneDevSoldeCompte(int anneeExercice, QWidget* owner)
-    : TfrmCModeleDetail(owner), annee_(anneeExercice) {
+    : TfrmCModeleDetailAppliquer(owner), annee_(anneeExercice) {
     setObjectName(QStringLiteral("frmDetailLigneDevSoldeCompte"));
     edExercice = new QLineEdit(PanelDetail);
     edExercice->setMaxLength(4);
     edNumero = new QLineEdit(PanelDetail);
     edNumero->setMaxLength(4);
+    // The operation number is a number: a letter typed there would otherwise be dropped at saving.
+    edNumero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edNumero));
     edDetail = new QLineEdit(PanelDetail);
     edDetail->setMaxLength(80);
     edDebit = new TNombreCurrency(PanelDetail);
     edCredit = new TNombreCurrency(PanelDetail);
+    // The side carries the sign: a negative debit would be a credit printed in the debit column.
+    edDebit->SetSigne(false);
+    edCredit->SetSigne(false);
     auto* g = new QGridLayout(PanelDetail);
     g->addWidget(new QLabel(L("Exercice"), PanelDetail), 0, 0);
     g->addWidget(edExercice, 0, 1);
@@ -457,10 +495,16 @@ TfrmDetailLigneDevSoldeCompte::TfrmDetailLigneDevSoldeCompte(int anneeExercice, 
     SetHelpContext(63613);
 }
 
-bool TfrmDetailLigneDevSoldeCompte::Saisir(QWidget* owner, TFormAcces mode, int anneeExercice, TOperationDev& ligne) {
+bool TfrmDetailLigneDevSoldeCompte::Saisir(QWidget* owner, TFormAcces mode, int anneeExercice, TOperationDev& ligne,
+                                          const std::function<void(const TOperationDev&)>& applique) {
     TfrmDetailLigneDevSoldeCompte d(anneeExercice, owner);
+    d.applique_ = applique;
     d.SetFormAcces(mode);
     d.AppliquerFormAcces();
+    // In creation the next line follows with "Appliquer"; "Appliquer" exists only in creation.
+    d.BtAppliquer->setVisible(mode == fmAjout && applique);
+    d.BtAppliquer->setDefault(mode == fmAjout && applique);
+    d.btOk->setDefault(!(mode == fmAjout && applique));
     d.setWindowTitle(TfrmCModeleDetail::CaptionOf(mode).trimmed() + L(" d'une opération de développement de solde"));
     if (mode != fmAjout) d.ChargerLigne(ligne);
     if (ExecuterDialogue(d) != QDialog::Accepted || mode == fmVisualisation) return false;
@@ -495,6 +539,15 @@ bool TfrmDetailLigneDevSoldeCompte::ControlerEcran() {
     return false;
 }
 
+bool TfrmDetailLigneDevSoldeCompte::Appliquer() {
+    if (!TfrmCModeleDetailAppliquer::Appliquer()) return false;
+    if (applique_) applique_(Valeur(TOperationDev{}));
+    // The dialog is cleared for the next line, from its exercise.
+    ViderSaisies();
+    edExercice->setFocus();
+    return true;
+}
+
 TOperationDev TfrmDetailLigneDevSoldeCompte::Valeur(const TOperationDev& avant) const {
     TOperationDev v = avant;
     v.AnneeExercice = edExercice->text().trimmed().toInt();
@@ -515,12 +568,25 @@ TfrmEditionEtatDevSoldeCompte::TfrmEditionEtatDevSoldeCompte(QWidget* owner) : T
     setObjectName(QStringLiteral("frmEditionEtatDevSoldeCompte"));
     seNumPage = new QSpinBox(PanelDetail);
     seNumPage->setRange(0, 65535);
+    edNumero = new QLineEdit(PanelDetail);
+    edLibelle = new QLineEdit(PanelDetail);
+    for (QLineEdit* e : {edNumero, edLibelle}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
     auto* g = new QGridLayout(PanelDetail);
-    g->addWidget(new QLabel(L("N° de page"), PanelDetail), 0, 0);
-    g->addWidget(seNumPage, 0, 1);
+    g->addWidget(edNumero, 0, 0);
+    g->addWidget(edLibelle, 0, 1);
+    g->addWidget(new QLabel(L("N° de page"), PanelDetail), 1, 0);
+    g->addWidget(seNumPage, 1, 1);
     SetFormAcces(fmStandard);
     AppliquerFormAcces();
     SetHelpContext(63622);
+}
+
+void TfrmEditionEtatDevSoldeCompte::AfficherCompte(const QString& numero, const QString& libelle) {
+    edNumero->setText(numero);
+    edLibelle->setText(libelle);
 }
 
 void RegisterBalanceDevelopmentWindows() {

@@ -3,8 +3,10 @@
 // "Document"), the development dialog of one account and its line dialog, and the dialog that asks
 // the first page number of a statement. The list owns the data module; the dialogs work through it
 // and keep no transaction open while the user types (each save reads the development again).
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -69,6 +71,7 @@ class TfrmVisuEtatDevSoldeCompte : public TfrmModeleVisuAOnglet {
     TLignesTexte lignes_;
     std::vector<CompteDev> comptes_;
     bool aucunDeveloppement_ = false;
+    QMenu* menu_ = nullptr;
     int page() const { return pcVisuOnglet->currentIndex(); }
 };
 
@@ -88,13 +91,15 @@ class TfrmDetailDevSoldeCompte : public TfrmCModeleDetail {
     void RemplirGrille();
     void AjouterLigne();
     void ModifierLigne();
+    // The current line, in view only.
+    void VisualiserLigne();
     void SupprimerLigne();
     // Saves, then goes on with the next account of the list (closes after the last).
     void Suivant();
 
     QLabel *lbCompte, *lbSoldeJustifier, *lbSoldeDetails, *lbReprise;
     QTableWidget* grille;
-    QPushButton *btAjouter, *btModifier, *btSupprimer, *btSuivant;
+    QPushButton *btAjouter, *btModifier, *btSupprimer, *btVisualiser, *btSuivant;
 
   private:
     TfrmVisuEtatDevSoldeCompte& liste_;
@@ -104,12 +109,14 @@ class TfrmDetailDevSoldeCompte : public TfrmCModeleDetail {
     int ligneCourante() const;
 };
 
-class TfrmDetailLigneDevSoldeCompte : public TfrmCModeleDetail {
+class TfrmDetailLigneDevSoldeCompte : public TfrmCModeleDetailAppliquer {
     Q_OBJECT
   public:
     TfrmDetailLigneDevSoldeCompte(int anneeExercice, QWidget* owner = nullptr);
     // Creation (fmAjout: `ligne` appended when valid) or modification of `ligne`; true when changed.
-    static bool Saisir(QWidget* owner, TFormAcces mode, int anneeExercice, TOperationDev& ligne);
+    // In creation each line validated by "Appliquer" goes to `applique`, the dialog staying open.
+    static bool Saisir(QWidget* owner, TFormAcces mode, int anneeExercice, TOperationDev& ligne,
+                       const std::function<void(const TOperationDev&)>& applique = {});
 
     void ChargerLigne(const TOperationDev& ligne);
     bool ControlerEcran() override;
@@ -118,14 +125,21 @@ class TfrmDetailLigneDevSoldeCompte : public TfrmCModeleDetail {
     QLineEdit *edExercice, *edNumero, *edDetail;
     TNombreCurrency *edDebit, *edCredit;
 
+  protected:
+    bool Appliquer() override;
+
   private:
     int annee_;
+    std::function<void(const TOperationDev&)> applique_;
 };
 
 class TfrmEditionEtatDevSoldeCompte : public TfrmCModeleDetail {
     Q_OBJECT
   public:
     explicit TfrmEditionEtatDevSoldeCompte(QWidget* owner = nullptr);
+    // The account about to be printed, shown read-only.
+    void AfficherCompte(const QString& numero, const QString& libelle);
+    QLineEdit *edNumero, *edLibelle;
     QSpinBox* seNumPage;
 };
 

@@ -66,8 +66,11 @@ TfrmAssistReceptEtatDevSolde::TfrmAssistReceptEtatDevSolde(TdmEtatDevSoldeCompte
     l1->addWidget(new QLabel(L("Veuillez indiquer le dossier de transfert"), p1), 1, 0, 1, 2);
     edDossier = new QLineEdit(p1);
     btParcourir = new QPushButton(L("Parcourir"), p1);
-    l1->addWidget(edDossier, 2, 0);
-    l1->addWidget(btParcourir, 2, 1);
+    auto* lbDossier = new QLabel(L("Dossier de transfert"), p1);
+    lbDossier->setBuddy(edDossier);
+    l1->addWidget(lbDossier, 2, 0, 1, 2);
+    l1->addWidget(edDossier, 3, 0);
+    l1->addWidget(btParcourir, 3, 1);
     auto* p2 = new QWidget(pcReception);
     auto* l2 = new QVBoxLayout(p2);
     l2->addWidget(new QLabel(L("Cliquez sur \"Terminer\" pour effectuer la réception."), p2));

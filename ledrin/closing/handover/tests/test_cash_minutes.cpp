@@ -232,6 +232,7 @@ TEST_F(Caisse, TheMinutesPrinted) {
     EXPECT_TRUE(t.contains(QStringLiteral("TOTAL 100.60"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("0750001A - LYCEE AGENCE Solde 531 = 60.00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("0750002B - COLLEGE VOLTAIRE Solde 531 = 40.60"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Solde des comptes 531"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("SRH VOLTAIRE"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("- Timbres 12.50"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("- 861 Compte 861 25.00"))) << t.toStdString();
@@ -254,6 +255,14 @@ TEST_F(Caisse, AnAttachedEstablishmentsMinutesAndPacificFrancs) {
     EXPECT_TRUE(t.contains(QStringLiteral("de l'agence comptable"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("200 de 0.20"))) << t.toStdString();  // no quantities
     EXPECT_TRUE(t.contains(QStringLiteral("de 0.20 Euro 40.00"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Solde des comptes 531"))) << t.toStdString();
+    // Under a change of accounting map the attached establishment counts its own cash: neither the
+    // agency's phrase nor the agency's 531 caption.
+    Sql("UPDATE PASSATIONS SET MOTIF = 'A'");
+    const QString carte = Imprimer(dm, 0, 2, &imprime, &accord);
+    EXPECT_FALSE(carte.contains(QStringLiteral("Numéraire détaillé dans la caisse"))) << carte.toStdString();
+    EXPECT_FALSE(carte.contains(QStringLiteral("Solde des comptes 531"))) << carte.toStdString();
+    Sql("UPDATE PASSATIONS SET MOTIF = 'C'");
     qor::SessionContext s = College();
     s.codeMetropole = QLatin1Char('T');
     Sql("DELETE FROM PVCAISSE");
@@ -270,6 +279,9 @@ TEST_F(Caisse, AnAttachedEstablishmentsMinutesAndPacificFrancs) {
     EXPECT_TRUE(f.contains(QStringLiteral("de 1.00 Franc 0.00"))) << f.toStdString();
     EXPECT_TRUE(f.contains(QStringLiteral("TOTAL 15 000.00"))) << f.toStdString();
     EXPECT_TRUE(f.contains(QStringLiteral("L'Ordonnateur"))) << f.toStdString();
+    // The place and the date are two lines of the signature block.
+    EXPECT_FALSE(f.contains(QStringLiteral(", le "))) << f.toStdString();
+    EXPECT_TRUE(f.contains(QStringLiteral("le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")))) << f.toStdString();
 }
 
 }  // namespace

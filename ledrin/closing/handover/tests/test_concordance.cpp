@@ -93,6 +93,20 @@ TEST_F(Concordance, MirrorBalancesAgreeAndPrint) {
     EXPECT_EQ(Texte("SELECT CONCORDANCE FROM PASSATIONS"), "O");
 }
 
+// An annex's group of accounts is printed on one page, not split at a page break.
+TEST_F(Concordance, AnAnnexsAccountsAreKeptTogether) {
+    Lien();
+    Ecriture(kAgence, 5, 2, "500");
+    Ecriture(kAnnexe, 1, 2, "500");
+    TdmConcordance dm(*poste.dm, Agence());
+    bool ensemble = false;
+    ASSERT_TRUE(dm.EditerConcordance(entete, [&ensemble](qor::report::Report& r) {
+        ASSERT_EQ(r.groups().size(), 1u);
+        ensemble = r.groups().front()->keepTogether();
+    }));
+    EXPECT_TRUE(ensemble);
+}
+
 TEST_F(Concordance, ADisagreeingPairRefusesThePrint) {
     Lien();
     Ecriture(kAgence, 5, 2, "500");

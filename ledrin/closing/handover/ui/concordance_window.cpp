@@ -56,6 +56,9 @@ TfrmVisuConcordance::TfrmVisuConcordance(QWidget* parent) : TfrmModeleVisu(paren
     l->addWidget(sgVisu, 1);
     ActionImprimer->setText(QStringLiteral("&Editer"));
     MenuPropre(QStringLiteral("Concordance"), {ActionImprimer, ActionActualiser});
+    // The grid shown is this one, not the template's hidden list: the pop-up menu goes with it.
+    sgVisu->setContextMenuPolicy(Qt::ActionsContextMenu);
+    sgVisu->addActions({ActionImprimer, ActionActualiser});
 }
 
 TfrmVisuConcordance::~TfrmVisuConcordance() = default;

@@ -3,7 +3,10 @@
 // open with its lines, and a read-only user only viewing.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTest>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -124,6 +127,150 @@ TEST_F(Fenetres, AReadOnlyUserOnlyViews) {
     w.Modify();  // the handler checks the access itself
     EXPECT_EQ(modeDev, qor::fmVisualisation);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEVELOPPEMENTS"), 0);
+}
+
+// In creation "Appliquer" is the default: it keeps each valid line and clears the dialog for the
+// next one; OK keeps the last. The development saved holds both.
+TEST_F(Fenetres, AppliquerKeepsEachLineAndClearsTheDialog) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 5));
+    boite.QueueAnswer(qor::mrYes);  // the first development of the year warns about the carry-over
+    bool vide = false, defaut = false;
+    qor::SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* l = qobject_cast<TfrmDetailLigneDevSoldeCompte*>(&d)) {
+            defaut = !l->BtAppliquer->isHidden() && l->BtAppliquer->isDefault();
+            l->edExercice->setText(QStringLiteral("2017"));
+            l->edDetail->setText(QStringLiteral("Facture 1"));
+            l->edDebit->SetValue(*qor::Currency::parse(QStringLiteral("60")));
+            l->BtAppliquer->click();
+            vide = l->edDetail->text().isEmpty() && l->edExercice->text().isEmpty();
+            l->edExercice->setText(QStringLiteral("2017"));
+            l->edDetail->setText(QStringLiteral("Facture 2"));
+            l->edDebit->SetValue(*qor::Currency::parse(QStringLiteral("40")));
+            l->btOk->click();
+            return l->result();
+        }
+        if (auto* dev = qobject_cast<TfrmDetailDevSoldeCompte*>(&d)) {
+            dev->AjouterLigne();
+            EXPECT_EQ(dev->Lignes().size(), 2u);
+            dev->btOk->click();
+            return dev->result();
+        }
+        return QDialog::Rejected;
+    });
+    w.Modify();
+    EXPECT_TRUE(defaut);
+    EXPECT_TRUE(vide);
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT_WS(',', LIBELLE, DEBIT) ORDER BY LIBELLE SEPARATOR ';') FROM LIGNES_DEVELOPPEMENTS"),
+              "Facture 1,60.0000;Facture 2,40.0000");
+}
+
+// The development dialog views a line with "Visualiser" when the development is only looked at, and
+// adds a line with Ins when it is being modified.
+TEST_F(Fenetres, VisualiserAndTheInsKey) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 5));
+    boite.QueueAnswer(qor::mrYes);
+    Repondre({{"2017", "Facture 12", "100", "0"}});
+    w.Modify();
+    ASSERT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_DEVELOPPEMENTS"), 1);
+    w.Positionner(Compte(kCollege, 5));
+    bool visualiserActif = false, insere = false;
+    int modeLigne = -1;
+    QString detail;
+    qor::SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* l = qobject_cast<TfrmDetailLigneDevSoldeCompte*>(&d)) {
+            modeLigne = l->FormAcces();
+            detail = l->edDetail->text();
+            return QDialog::Rejected;
+        }
+        if (auto* dev = qobject_cast<TfrmDetailDevSoldeCompte*>(&d)) {
+            visualiserActif = dev->btVisualiser->isEnabled();
+            if (dev->FormAcces() == qor::fmVisualisation) {
+                dev->grille->selectRow(0);
+                dev->btVisualiser->click();
+            } else {
+                for (QAction* a : dev->actions())
+                    if (a->shortcut() == QKeySequence(Qt::Key_Insert)) {
+                        a->trigger();
+                        insere = true;
+                    }
+            }
+        }
+        return QDialog::Rejected;
+    });
+    w.View();
+    EXPECT_TRUE(visualiserActif);
+    EXPECT_EQ(modeLigne, qor::fmVisualisation);
+    EXPECT_EQ(detail, "Facture 12");
+    modeLigne = -1;
+    w.Modify();
+    EXPECT_FALSE(visualiserActif);
+    EXPECT_TRUE(insere);
+    EXPECT_EQ(modeLigne, qor::fmAjout);
+}
+
+// The window's own menu is spelt as each tab has it.
+TEST_F(Fenetres, TheMenuIsNamedAsItsTab) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    const auto titre = [&w] {
+        for (QMenu* m : w.findChildren<QMenu*>())
+            if (m->title().contains(QStringLiteral("compte"))) return m->title();
+        return QString();
+    };
+    EXPECT_EQ(titre(), QStringLiteral("Developpement compte"));
+    w.pcVisuOnglet->setCurrentIndex(1);
+    EXPECT_EQ(titre(), QStringLiteral("Développement compte"));
+    w.pcVisuOnglet->setCurrentIndex(0);
+    EXPECT_EQ(titre(), QStringLiteral("Developpement compte"));
+}
+
+// The print dialog names the account it prints.
+TEST_F(Fenetres, ThePrintDialogShowsTheAccount) {
+    TfrmVisuEtatDevSoldeCompte w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.SetOrigine(1);
+    w.Positionner(Compte(kCollege, 5));
+    boite.QueueAnswer(qor::mrYes);
+    Repondre({{"2017", "Facture 12", "100", "0"}});
+    w.Modify();
+    w.pcVisuOnglet->setCurrentIndex(1);
+    w.Positionner(Compte(kCollege, 5));
+    ASSERT_NE(w.CompteCourant(), nullptr);
+    QString numero, libelle;
+    qor::SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* e = qobject_cast<TfrmEditionEtatDevSoldeCompte*>(&d)) {
+            numero = e->edNumero->text();
+            libelle = e->edLibelle->text();
+        }
+        return QDialog::Rejected;
+    });
+    w.Print();
+    EXPECT_EQ(numero, w.CompteCourant()->numero);
+    EXPECT_EQ(libelle, w.CompteCourant()->libelle);
+    EXPECT_FALSE(numero.isEmpty());
+}
+
+// The side carries the sign and the operation number is a number: what the user types in the line
+// dialog cannot make a negative debit or credit, nor a number silently dropped at saving.
+TEST_F(Fenetres, TheLineDialogTakesNoSignAndOnlyDigitsForTheNumber) {
+    TfrmDetailLigneDevSoldeCompte l(2018);
+    l.SetFormAcces(qor::fmAjout);
+    l.AppliquerFormAcces();
+    l.edDebit->clear();
+    QTest::keyClicks(l.edDebit, QStringLiteral("-25"));
+    EXPECT_EQ(l.edDebit->GetValue(), *qor::Currency::parse(QStringLiteral("25"))) << l.edDebit->text().toStdString();
+    l.edCredit->clear();
+    QTest::keyClicks(l.edCredit, QStringLiteral("-7"));
+    EXPECT_EQ(l.edCredit->GetValue(), *qor::Currency::parse(QStringLiteral("7")));
+    QTest::keyClicks(l.edNumero, QStringLiteral("1a2"));
+    EXPECT_EQ(l.edNumero->text(), "12");
 }
 
 }  // namespace

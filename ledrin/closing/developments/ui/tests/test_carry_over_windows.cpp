@@ -2,6 +2,8 @@
 // received on "Terminer"; a folder without the set keeps the wizard on page 1 with the message.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -64,6 +66,11 @@ TEST_F(Assistant, LastYearsTransferFolderIsProposed) {
     {
         TfrmAssistReceptEtatDevSolde w(dm);
         EXPECT_TRUE(w.edDossier->text().isEmpty());  // no such folder here
+        // The folder field carries its caption.
+        bool legende = false;
+        for (const QLabel* l : w.findChildren<QLabel*>())
+            legende |= l->buddy() == w.edDossier && l->text() == QStringLiteral("Dossier de transfert");
+        EXPECT_TRUE(legende);
     }
     ASSERT_TRUE(QDir().mkpath(precedent));
     {

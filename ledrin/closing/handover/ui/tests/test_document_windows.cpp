@@ -63,6 +63,10 @@ TEST_F(Concordance, EditerFollowsTheAccessAndThePrintSetsTheFlag) {
         EXPECT_EQ(w.sgVisu->RowCount(), 2);  // the heading and one empty row: no annex
         EXPECT_EQ(w.ActionImprimer->isEnabled(), editer) << mode;
         EXPECT_FALSE(w.ActionAjouter->isEnabled());
+        // The grid's pop-up menu offers "Editer" and "Actualiser".
+        EXPECT_EQ(w.sgVisu->contextMenuPolicy(), Qt::ActionsContextMenu);
+        EXPECT_TRUE(w.sgVisu->actions().contains(w.ActionImprimer));
+        EXPECT_TRUE(w.sgVisu->actions().contains(w.ActionActualiser));
         w.ActionImprimer->trigger();
         EXPECT_EQ(Texte("SELECT CONCORDANCE FROM PASSATIONS"), editer ? "O" : "N") << mode;
     }
