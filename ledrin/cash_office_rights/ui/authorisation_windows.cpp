@@ -1057,6 +1057,10 @@ TfrmVisuCloture::TfrmVisuCloture(QWidget* parent) : TfrmModeleVisu(parent) {
     // A closing is only modified and validated here: the template's other document actions are not offered.
     MenuPropre(QStringLiteral("Clôture de régie"),
                {ActionModifier, ActionValiderCloture, ActionSeparateur3, ActionActualiser});
+    // The grid's pop-up menu offers the same actions as the window's menu.
+    for (QAction* a : DBGrid_VisuListe->actions()) DBGrid_VisuListe->removeAction(a);
+    DBGrid_VisuListe->addActions({ActionModifier, ActionValiderCloture, ActionSeparateur3, ActionActualiser});
+    SetHelpContext(730);
     connect(ActionValiderCloture, &QAction::triggered, this, guarded([this] {
                 if (FormMode() != fmReadWrite) return;
                 THabilVavuv h;
@@ -1111,6 +1115,14 @@ void TfrmVisuCloture::dsGrilleVisuDataChange() {
     // A closing date is entered only on a sent authorisation whose closing is not validated yet.
     const bool modifiable = lignes && dm_->qrGrilleVisu.FieldByName(QStringLiteral("TRANSFERE")).AsString() == QLatin1String("O") &&
                             dm_->qrGrilleVisu.FieldByName(QStringLiteral("VALIDATION_CLOTURE")).AsString() != QLatin1String("O");
+    // Nothing is viewed or printed from this list; outside read-write access a closing is neither
+    // dated nor validated, so those actions are not shown at all.
+    for (QAction* a : {ActionVisualiser, ActionImprimer, ActionSeparateur2}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+    ActionModifier->setVisible(rw);
+    ActionValiderCloture->setVisible(rw);
     ActionModifier->setEnabled(rw && modifiable);
     ActionValiderCloture->setEnabled(rw && lignes);
 }

@@ -782,6 +782,43 @@ TEST_F(Fenetres, ClosingListRefusesAClosingValidatedMeanwhile) {
     EtablissementCourant = nullptr;
 }
 
+// The closing list offers only what it does: "&Modifier..." and "&Valider..." in its menu, the grid's
+// pop-up menu and the tool bar, shown in read-write access only; "Visualiser..." and "Imprimer..." never.
+TEST_F(Fenetres, ClosingListOffersOnlyItsOwnActions) {
+    const QString id = Creer();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O', DATE_CLOTURE = '2018-06-30', "
+                       "VALIDATION_CLOTURE = 'N' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    for (const TFormMode mode : {fmReadWrite, fmReadOnly}) {
+        SCOPED_TRACE(mode == fmReadWrite ? "read-write" : "read-only");
+        auto* w = TfrmVisuCloture::ShowCreate(QString::fromUtf8("Clôture de régie"), mode);
+        ASSERT_NE(w, nullptr);
+        w->Positionner(id.toLongLong());
+        const bool rw = mode == fmReadWrite;
+        EXPECT_EQ(w->HelpContext(), 730);
+        const QList<QAction*> popup = w->DBGrid_VisuListe->actions();
+        EXPECT_TRUE(popup.contains(w->ActionValiderCloture));
+        EXPECT_TRUE(popup.contains(w->ActionModifier));
+        EXPECT_FALSE(popup.contains(w->ActionVisualiser));
+        EXPECT_FALSE(popup.contains(w->ActionImprimer));
+        for (QAction* mort : {w->ActionVisualiser, w->ActionImprimer}) {
+            EXPECT_FALSE(mort->isVisible());
+            EXPECT_FALSE(mort->isEnabled());
+        }
+        EXPECT_EQ(w->ActionValiderCloture->isVisible(), rw);
+        EXPECT_EQ(w->ActionValiderCloture->isEnabled(), rw);
+        EXPECT_EQ(w->ActionModifier->isVisible(), rw);
+        EXPECT_EQ(w->ActionModifier->isEnabled(), rw);
+        w->close();
+        delete w;
+    }
+    EtablissementCourant = nullptr;
+}
+
 }  // namespace
 
 namespace {
