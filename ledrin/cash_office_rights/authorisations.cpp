@@ -457,20 +457,31 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
     });
 }
 
-Enregistrement TdmVisuHabilitation::Muter(THabilVavuv& h, const QString& nouveau, const QString& grade, QDate date) {
+Enregistrement TdmVisuHabilitation::Muter(THabilVavuv& h, const QString& nouveau, const QString& grade, QDate date,
+                                          const QString& choisi) {
     const QString nom = nouveau.trimmed().toUpper();
     if (!date.isValid() || date < ctx_.dateTravail) return {225, {}};
     if (nom.isEmpty()) return {226, {}};
     if (grade.trimmed().isEmpty()) return {24, {}};
-    if (nom == h.Regisseur().NOM().trimmed().toUpper()) return {241, {}};
+    if (choisi.isEmpty() ? nom == h.Regisseur().NOM().trimmed().toUpper() : choisi == h.Regisseur().ID()) return {241, {}};
     return executer(h, true, [&] {
-        if (!TypeRegisseurUtilise(h, nom, true).isEmpty()) throw Refuse{{227, {}}};
+        // A chosen régisseur is known by his row, a typed name by the name: either is refused when it
+        // already holds another authorisation of the establishment.
+        const bool pris = choisi.isEmpty()
+            ? !TypeRegisseurUtilise(h, nom, true).isEmpty()
+            : db::ScalarInteger(c(), QStringLiteral("SELECT COUNT(*) FROM (SELECT HABILITATION_VAVUV_ID FROM HABILITATIONS_REGIES "
+                                                    "WHERE ETABLISSEMENT_ID = :e AND HABILITATION_VAVUV_ID <> :h AND REGISSEUR_ID = :r "
+                                                    "FOR UPDATE) P"),
+                                {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID},
+                                 {QStringLiteral("h"), static_cast<long long>(idDe(h))},
+                                 {QStringLiteral("r"), choisi.toLongLong()}}) > 0;
+        if (pris) throw Refuse{{227, {}}};
         // The outgoing régisseur becomes the previous one.
         h.RegisseurPrecedent().SetID(h.Regisseur().ID());
         h.RegisseurPrecedent().SetNOM(h.Regisseur().NOM());
         h.Regisseur().SetNOM(nom);
-        h.Regisseur().SetID(QStringLiteral("-1"));
-        h.SetNouveauRegisseur(true);
+        h.Regisseur().SetID(choisi.isEmpty() ? QStringLiteral("-1") : choisi);
+        h.SetNouveauRegisseur(choisi.isEmpty());
         h.Regisseur().SetGRADE(grade.trimmed());
         h.SetDATE_MUTATION(date);
         h.SetEtat(isModified);
@@ -562,7 +573,8 @@ void TdmVisuHabilitation::enregistrerRegisseurs(THabilVavuv& h) {
     TRegisseur& r = h.Regisseur();
     const bool inconnu = r.ID().isEmpty() || r.ID() == QLatin1String("-1");
     if (h.NouveauRegisseur() || inconnu) {
-        const QString existant = db::ScalarString(c(), QStringLiteral(
+        // A new régisseur is a row of his own: a namesake serving elsewhere keeps his row and grade.
+        const QString existant = h.NouveauRegisseur() ? QString() : db::ScalarString(c(), QStringLiteral(
             "SELECT REGISSEUR_ID FROM REGISSEURS WHERE UPPER(NOM) = UPPER(:n) ORDER BY REGISSEUR_ID LIMIT 1"),
             {{QStringLiteral("n"), r.NOM().trimmed()}});
         if (!existant.isEmpty()) {

@@ -1011,7 +1011,10 @@ bool TfrmDetailMutation::btOKClick() {
     const QString tag = QStringLiteral("TfrmDetailMutation.ValiderSaisie");
     Enregistrement r;
     try {
-        r = dm_.Muter(h_, cbNewNom->currentText(), edNewGrade->text(), dtpDateMutation->date());
+        // A line of the list is its régisseur; a name that matches no line is a new one.
+        const int ligne = cbNewNom->findText(cbNewNom->currentText().trimmed(), Qt::MatchFixedString);
+        const QString choisi = ligne >= 0 && ligne < candidats_.Count() ? candidats_.Regisseur(ligne).ID() : QString();
+        r = dm_.Muter(h_, cbNewNom->currentText(), edNewGrade->text(), dtpDateMutation->date(), choisi);
     } catch (const std::exception& e) {
         // The save rolled back; its cause goes to the log, the user gets the program's words.
         dm_.Main().Log('I', QString::fromUtf8("LEDR : Impossible de valider la mutation de de régisseur -> ") +
