@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/search_combo.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
@@ -980,10 +982,30 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
     : QDialog(parent), dm_(dm), h_(habilitation) {
     setObjectName(QStringLiteral("frmDetailMutation"));
     setWindowTitle(QStringLiteral("Saisie d'une mutation"));
-    auto* f = new QFormLayout(this);
-    edOldNom = new QLineEdit(h_.Regisseur().NOM(), this);
-    edOldNom->setEnabled(false);
-    dtpDateMutation = new QDateEdit(contexte.dateTravail, this);
+    auto* l = new QVBoxLayout(this);
+    // What changes hands, shown and never edited.
+    const auto lecture = [this](const char* nom, const QString& texte) {
+        auto* e = new QLineEdit(texte, this);
+        e->setObjectName(QString::fromLatin1(nom));
+        e->setReadOnly(true);
+        e->setEnabled(false);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    edEtablissement = lecture("edEtablissement", h_.Etablissement().ETABLISSEMENT_ID + QStringLiteral(" - ") +
+                                                    h_.Etablissement().PATRONYME);
+    edObjet = lecture("edObjet", h_.OBJET());
+    edType = lecture("edType", h_.Type().LIBELLE());
+    auto* haut = new QFormLayout;
+    haut->addRow(QStringLiteral("Etablissement"), edEtablissement);
+    haut->addRow(QStringLiteral("Objet"), edObjet);
+    haut->addRow(QStringLiteral("Type"), edType);
+    l->addLayout(haut);
+    // A change already recorded is shown as it was recorded: the previous régisseur hands over to the
+    // current one on the change's date.
+    const bool enregistree = h_.DATE_MUTATION().isValid();
+    edOldNom = lecture("edOldNom", enregistree ? h_.RegisseurPrecedent().NOM() : h_.Regisseur().NOM());
+    dtpDateMutation = new QDateEdit(enregistree ? h_.DATE_MUTATION() : contexte.dateTravail, this);
     cbNewNom = new QComboBox(this);
     BrancherRechercheCombo(cbNewNom);
     edNewGrade = new QLineEdit(this);
@@ -996,15 +1018,34 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
     connect(cbNewNom, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
                 edNewGrade->setText(i >= 0 && i < candidats_.Count() ? candidats_.Regisseur(i).GRADE() : QString());
             }));
+    if (enregistree) {
+        cbNewNom->setCurrentIndex(cbNewNom->findText(h_.Regisseur().NOM(), Qt::MatchFixedString));
+        if (cbNewNom->currentIndex() < 0) cbNewNom->setCurrentText(h_.Regisseur().NOM());
+        edNewGrade->setText(h_.Regisseur().GRADE());
+    }
+    auto* remise = new QGroupBox(QStringLiteral("Remise de service"), this);
+    auto* fr = new QFormLayout(remise);
+    fr->addRow(QStringLiteral("Ancien régisseur"), edOldNom);
+    fr->addRow(QStringLiteral("Date"), dtpDateMutation);
+    l->addWidget(remise);
+    auto* nouveau = new QGroupBox(QString::fromUtf8("Nouveau régisseur"), this);
+    auto* fn = new QFormLayout(nouveau);
+    fn->addRow(QStringLiteral("Nom"), cbNewNom);
+    fn->addRow(QStringLiteral("Grade"), edNewGrade);
+    l->addWidget(nouveau);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    f->addRow(QStringLiteral("Ancien régisseur"), edOldNom);
-    f->addRow(QStringLiteral("Date"), dtpDateMutation);
-    f->addRow(QStringLiteral("Nom"), cbNewNom);
-    f->addRow(QStringLiteral("Grade"), edNewGrade);
-    f->addRow(btOK, btAnnuler);
+    btAide = new QPushButton(QStringLiteral("Aide"), this);
+    btAide->setAutoDefault(false);
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    b->addWidget(btOK);
+    b->addWidget(btAnnuler);
+    b->addWidget(btAide);
+    l->addLayout(b);
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(715); }));
 }
 
 bool TfrmDetailMutation::btOKClick() {

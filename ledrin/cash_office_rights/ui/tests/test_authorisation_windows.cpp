@@ -372,6 +372,19 @@ TEST_F(Fenetres, ChangeOfRegisseurDialog) {
                                    "H.REGISSEUR_PRECEDENT_ID WHERE H.HABILITATION_VAVUV_ID = %1").arg(id)),
               "ZZ FENETRE");
     EXPECT_TRUE(Documents(id).contains(QStringLiteral("70 A")));
+    // What changes hands is shown and not edited; opened again, the dialog shows the recorded change.
+    THabilVavuv apres;
+    apres.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), apres));
+    TfrmDetailMutation encore(dm, apres, Contexte());
+    for (QLineEdit* e : {encore.edEtablissement, encore.edObjet, encore.edType, encore.edOldNom}) EXPECT_FALSE(e->isEnabled());
+    EXPECT_TRUE(encore.edEtablissement->text().startsWith(kEtab + QStringLiteral(" - ")));
+    EXPECT_EQ(encore.edObjet->text(), "RESTAURATION");
+    EXPECT_EQ(encore.edOldNom->text(), "ZZ FENETRE");
+    EXPECT_EQ(encore.cbNewNom->currentText(), "ZZ SUIVANT");
+    EXPECT_EQ(encore.edNewGrade->text(), "Adjoint");
+    EXPECT_EQ(encore.dtpDateMutation->date(), Contexte().dateTravail);
+    EXPECT_EQ(encore.btAide->text(), "Aide");
 }
 
 // The closing list shows the transferred authorisation; its closing date, then its validation once
