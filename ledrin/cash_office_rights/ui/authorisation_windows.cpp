@@ -1222,8 +1222,15 @@ void TfrmVisuCloture::Modify() {
     dtpDate->setMaximumDate(QDate(ContexteSession().anneeExercice, 12, 31));
     auto* ok = new QPushButton(QStringLiteral("OK"), &d);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), &d);
+    auto* aide = new QPushButton(QStringLiteral("Aide"), &d);
+    aide->setObjectName(QStringLiteral("btAide"));
+    aide->setAutoDefault(false);
     f->addRow(QString::fromUtf8("Date de clôture de la régie"), dtpDate);
-    f->addRow(ok, annuler);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    for (QPushButton* b : {ok, annuler, aide}) boutons->addWidget(b);
+    f->addRow(boutons);
+    connect(aide, &QPushButton::clicked, &d, guarded([] { ShowHelpContext(731); }));
     connect(annuler, &QPushButton::clicked, &d, &QDialog::reject);
     connect(ok, &QPushButton::clicked, &d, guarded([&] {
                 // The date is checked before the confirmation is asked; the save checks it again.
@@ -1242,7 +1249,15 @@ void TfrmVisuCloture::Modify() {
                     d.reject();
                     return;
                 }
-                const Enregistrement r = dm_->Cloturer(h, dtpDate->date());
+                Enregistrement r;
+                try {
+                    r = dm_->Cloturer(h, dtpDate->date());
+                } catch (const std::exception& e) {
+                    // Told by the application's handler; the log keeps what failed.
+                    dmMain()->Log('E', QString::fromUtf8("LEDRIN : Erreur lors de la mise à jour des documents des clôtures de régie."),
+                                  QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuCloture.Modify"));
+                    throw;
+                }
                 if (!r.Ok()) {
                     avertir(r.message, r.texte);
                     if (r.message == 229) ok->setEnabled(false);

@@ -737,6 +737,8 @@ TEST_F(Fenetres, ClosingDateDialogShowsTheAuthorisationAndChecksTheDateFirst) {
         }
         auto* date = d.findChild<QDateEdit*>(QStringLiteral("dtpDate"));
         if (date) date->setDate(Contexte().dateTravail.addDays(-1));
+        auto* aide = d.findChild<QPushButton*>(QStringLiteral("btAide"));
+        if (aide) vus << aide->text();
         messages = boite.Messages().size();
         for (auto* bouton : d.findChildren<QPushButton*>())
             if (bouton->text() == QLatin1String("OK")) bouton->click();
@@ -747,10 +749,11 @@ TEST_F(Fenetres, ClosingDateDialogShowsTheAuthorisationAndChecksTheDateFirst) {
     w->Positionner(id.toLongLong());
     w->ActionModifier->trigger();
     SetExecuteurDialogue(ancien);
-    ASSERT_EQ(vus.size(), 4);
+    ASSERT_EQ(vus.size(), 5);
     EXPECT_TRUE(vus[0].startsWith(kEtab + QStringLiteral(" - "))) << vus[0].toStdString();
     EXPECT_EQ(vus[1], "ZZ FENETRE");
     EXPECT_EQ(vus[2], "RESTAURATION");
+    EXPECT_EQ(vus[4], "Aide");
     EXPECT_EQ(boite.Messages().size(), messages + 1);  // the refusal only, no confirmation
     EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(58));
     EXPECT_EQ(Texte(QStringLiteral("SELECT COALESCE(DATE_CLOTURE, 'aucune') FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
