@@ -271,13 +271,14 @@ bool TdmVisuHabilitation::IsRegExistant(const QString& nom) {
 }
 
 QString TdmVisuHabilitation::TypeRegisseurUtilise(const THabilVavuv& h, const QString& nom, bool verrou) {
-    return db::ScalarString(c(), QStringLiteral(
+    return lire(dm_, "LEDRIN : Impossible de lire les régisseurs déjà en régie !", "TdmVisuHabilitation.IsRegisseurUtiliseTypeReg", 17,
+                [&] { return db::ScalarString(c(), QStringLiteral(
         "SELECT H.TYPE_HABILITATION_ID FROM HABILITATIONS_REGIES H JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
         "WHERE H.ETABLISSEMENT_ID = :e AND H.HABILITATION_VAVUV_ID <> :h AND UPPER(R.NOM) = UPPER(:n) "
         "ORDER BY H.HABILITATION_VAVUV_ID LIMIT 1") + (verrou ? QStringLiteral(" FOR UPDATE") : QString()),
         {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID},
          {QStringLiteral("h"), static_cast<long long>(idDe(h))},
-         {QStringLiteral("n"), nom.trimmed()}});
+         {QStringLiteral("n"), nom.trimmed()}}); });
 }
 
 bool TdmVisuHabilitation::IsCompteDepotExistant(const QString& rib, bool verrou) {

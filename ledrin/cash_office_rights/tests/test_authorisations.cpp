@@ -84,9 +84,19 @@ TEST_F(Habilitations, FailedReadsTellTheirCatalogueMessage) {
         lecture = QString::fromUtf8(e.what());
     }
     admin->Execute("RENAME TABLE TYPES_HABILITATIONS_ABSENTE TO TYPES_HABILITATIONS");
+    admin->Execute("RENAME TABLE REGISSEURS TO REGISSEURS_ABSENTE");
+    QString regisseurs;
+    try {
+        THabilVavuv h;
+        dm.TypeRegisseurUtilise(h, QStringLiteral("ZZ PERSONNE"));
+    } catch (const std::exception& e) {
+        regisseurs = QString::fromUtf8(e.what());
+    }
+    admin->Execute("RENAME TABLE REGISSEURS_ABSENTE TO REGISSEURS");
+    EXPECT_EQ(regisseurs, a.dm->GetMessageTexte(17));
     a.dm->SetLog({});
     EXPECT_EQ(types, a.dm->GetMessageTexte(54));
-    ASSERT_EQ(journal.size(), 2);
+    ASSERT_EQ(journal.size(), 3);
     EXPECT_TRUE(journal[0].startsWith(QString::fromUtf8("LEDRIN : Impossible de lire les types d'habilitations !")));
     EXPECT_TRUE(journal[1].startsWith(QString::fromUtf8("LEDRIN : Impossible de lire l'habilitation de régie !")));
     EXPECT_EQ(lecture, a.dm->GetMessageTexte(2));
