@@ -119,6 +119,25 @@ QStringList TdmVisuHabilitation::LibellesTypes() {
     return l;
 }
 
+namespace {
+
+// A read that fails is logged with the server's words; the user is told the catalogue's message.
+// The suite's own errors (a refusal, a lock that timed out) go on as they are.
+template <typename F>
+auto lire(TdmMain& dm, const char* journal, const char* tag, int message, F&& f) {
+    try {
+        return f();
+    } catch (const EQorError&) {
+        throw;
+    } catch (const std::exception& e) {
+        dm.Log('W', QString::fromUtf8(journal) + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+               QString::fromLatin1(tag));
+        throw EQorError(dm.GetMessageTexte(message));
+    }
+}
+
+}  // namespace
+
 void TdmVisuHabilitation::GetRegCompt(TChap2Art4_Vs& bareme) {
     dm_.RafraichirInstantane();
     auto q = db::OpenStatement(c(), QStringLiteral(
@@ -128,103 +147,111 @@ void TdmVisuHabilitation::GetRegCompt(TChap2Art4_Vs& bareme) {
 }
 
 bool TdmVisuHabilitation::Charger(std::int64_t id, THabilVavuv& h) {
-    dm_.RafraichirInstantane();
-    const db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(id)}};
-    auto q = db::OpenStatement(c(), QStringLiteral(
-        "SELECT H.HABILITATION_VAVUV_ID, H.ETABLISSEMENT_ID, H.COMPTE_DEPOT_ID, H.REGISSEUR_ID, R.NOM AS RNOM, "
-        "R.GRADE AS RGRADE, H.REGISSEUR_SUPPLEANT_ID, S.NOM AS RSUPLNOM, S.GRADE AS RSUPLGRADE, "
-        "H.REGISSEUR_PRECEDENT_ID, P.NOM AS RPRECNOM, P.GRADE AS RPRECGRADE, H.NUMERO, H.DUREE, "
-        "H.DATE_DEB_HABILITATION, H.DATE_FIN_HABILITATION, H.OBJET, H.DATE_HABILITATION, H.TRANSFERE, "
-        "H.DATE_ACCORD_TPG, H.VALIDATION_CLOTURE, H.DATE_CLOTURE, H.INDEMNITE, H.CAUTION, H.DATE_MUTATION, "
-        "H.TYPE_HABILITATION_ID, T.LIBELLE AS TH_LIBELLE, D.RIB, D.LIBELLE, D.DOMICILIATION, D.CCP_TRESOR, "
-        "D.MONTANT_MAX, D.TENEUR, D.ACCORD_TPG, D.IBAN, D.BIC FROM HABILITATIONS_REGIES H "
-        "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
-        "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
-        "LEFT JOIN REGISSEURS S ON S.REGISSEUR_ID = H.REGISSEUR_SUPPLEANT_ID "
-        "LEFT JOIN REGISSEURS P ON P.REGISSEUR_ID = H.REGISSEUR_PRECEDENT_ID "
-        "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = H.COMPTE_DEPOT_ID WHERE H.HABILITATION_VAVUV_ID = :h"), v);
-    if (q->RecordCount() != 1) return false;
-    h.Load(*q);
-    auto r = db::OpenStatement(c(), QStringLiteral(
-        "SELECT COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, PERIODICITE_JUSTIF, ENCAISSE_MAX, FONDS_CAISSE_MAX, "
-        "RECETTES_MENSUELLES FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"), v);
-    if (!r->IsEmpty()) h.LoadVavuvRecette(*r);
-    auto a = db::OpenStatement(c(), QStringLiteral(
-        "SELECT A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID, A.PERIODICITE_JUSTIFS, A.DEPENSES_MENSUELLES, A.AVANCE, "
-        "A.SERVICE_REFERENCE_ID, S.CODE AS SERVICE_CODE FROM HABILITATIONS_AVANCES A "
-        "LEFT JOIN SERVICES_REFERENCES S ON S.SERVICE_REFERENCE_ID = A.SERVICE_REFERENCE_ID "
-        "WHERE A.HABILITATION_VAVUV_ID = :h"), v);
-    if (!a->IsEmpty()) h.LoadVavuvAvance(*a);
-    auto m = db::OpenStatement(c(), QStringLiteral(
-        "SELECT M.MOYEN_REGLEMENT_ID, M.COMPTE_CG_ID, M.HABILITATION_VAVUV_ID, M.CODE, M.LIBELLE, M.UTILISABLE, "
-        "M.TRANSFERE, M.BORDEREAU, M.NB_CHEQUES_BORDEREAU, M.AVANCE_RECETTE, C.NUMERO AS NUMERO_CG, "
-        "C.LIBELLE AS LIBELLE_CG, F.FONCTION_ID FROM MOYENS_REGLEMENT M "
-        "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
-        "LEFT JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
-        "WHERE M.HABILITATION_VAVUV_ID = :h AND M.UTILISABLE = 'O' ORDER BY M.CODE, M.MOYEN_REGLEMENT_ID, F.FONCTION_ID"), v);
-    h.MoyenReglements().Load(*m);
-    const QString natures = QStringLiteral(
-        "SELECT N.%1, N.HABILITATION_VAVUV_ID, N.COMPTE_CG_ID, N.TRANSFERE, N.CODE, N.UTILISABLE, N.LIBELLE%2, "
-        "C.NUMERO AS NUMERO_CG, C.LIBELLE AS LIBELLE_CG, A.AUTORISATION_ID FROM %3 N "
-        "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID "
-        "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND A.AUTORISATION_ID = '%4' "
-        "WHERE N.HABILITATION_VAVUV_ID = :h AND N.UTILISABLE = 'O' ORDER BY N.CODE");
-    auto nr = db::OpenStatement(
-        c(), natures.arg(QStringLiteral("NATURE_RECETTE_ID"), QString(), QStringLiteral("NATURES_RECETTES"),
-                         QStringLiteral("RRAG")), v);
-    h.NaturesRecettes().Load(*nr);
-    auto nd = db::OpenStatement(
-        c(), natures.arg(QStringLiteral("NATURE_DEPENSE_ID"), QStringLiteral(", N.MONTANT_MAX"),
-                         QStringLiteral("NATURES_DEPENSES"), QStringLiteral("RGDEP")), v);
-    h.NaturesDepenses().Load(*nd);
-    empreintes_[id].Charger(c(), lectures(id));
-    return true;
+    return lire(dm_, "LEDRIN : Impossible de lire l'habilitation de régie !", "TdmVisuHabilitation.GetHabilReg", 2, [&] {
+        dm_.RafraichirInstantane();
+        const db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(id)}};
+        auto q = db::OpenStatement(c(), QStringLiteral(
+            "SELECT H.HABILITATION_VAVUV_ID, H.ETABLISSEMENT_ID, H.COMPTE_DEPOT_ID, H.REGISSEUR_ID, R.NOM AS RNOM, "
+            "R.GRADE AS RGRADE, H.REGISSEUR_SUPPLEANT_ID, S.NOM AS RSUPLNOM, S.GRADE AS RSUPLGRADE, "
+            "H.REGISSEUR_PRECEDENT_ID, P.NOM AS RPRECNOM, P.GRADE AS RPRECGRADE, H.NUMERO, H.DUREE, "
+            "H.DATE_DEB_HABILITATION, H.DATE_FIN_HABILITATION, H.OBJET, H.DATE_HABILITATION, H.TRANSFERE, "
+            "H.DATE_ACCORD_TPG, H.VALIDATION_CLOTURE, H.DATE_CLOTURE, H.INDEMNITE, H.CAUTION, H.DATE_MUTATION, "
+            "H.TYPE_HABILITATION_ID, T.LIBELLE AS TH_LIBELLE, D.RIB, D.LIBELLE, D.DOMICILIATION, D.CCP_TRESOR, "
+            "D.MONTANT_MAX, D.TENEUR, D.ACCORD_TPG, D.IBAN, D.BIC FROM HABILITATIONS_REGIES H "
+            "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
+            "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
+            "LEFT JOIN REGISSEURS S ON S.REGISSEUR_ID = H.REGISSEUR_SUPPLEANT_ID "
+            "LEFT JOIN REGISSEURS P ON P.REGISSEUR_ID = H.REGISSEUR_PRECEDENT_ID "
+            "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = H.COMPTE_DEPOT_ID WHERE H.HABILITATION_VAVUV_ID = :h"), v);
+        if (q->RecordCount() != 1) return false;
+        h.Load(*q);
+        auto r = db::OpenStatement(c(), QStringLiteral(
+            "SELECT COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, PERIODICITE_JUSTIF, ENCAISSE_MAX, FONDS_CAISSE_MAX, "
+            "RECETTES_MENSUELLES FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"), v);
+        if (!r->IsEmpty()) h.LoadVavuvRecette(*r);
+        auto a = db::OpenStatement(c(), QStringLiteral(
+            "SELECT A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID, A.PERIODICITE_JUSTIFS, A.DEPENSES_MENSUELLES, A.AVANCE, "
+            "A.SERVICE_REFERENCE_ID, S.CODE AS SERVICE_CODE FROM HABILITATIONS_AVANCES A "
+            "LEFT JOIN SERVICES_REFERENCES S ON S.SERVICE_REFERENCE_ID = A.SERVICE_REFERENCE_ID "
+            "WHERE A.HABILITATION_VAVUV_ID = :h"), v);
+        if (!a->IsEmpty()) h.LoadVavuvAvance(*a);
+        auto m = db::OpenStatement(c(), QStringLiteral(
+            "SELECT M.MOYEN_REGLEMENT_ID, M.COMPTE_CG_ID, M.HABILITATION_VAVUV_ID, M.CODE, M.LIBELLE, M.UTILISABLE, "
+            "M.TRANSFERE, M.BORDEREAU, M.NB_CHEQUES_BORDEREAU, M.AVANCE_RECETTE, C.NUMERO AS NUMERO_CG, "
+            "C.LIBELLE AS LIBELLE_CG, F.FONCTION_ID FROM MOYENS_REGLEMENT M "
+            "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
+            "LEFT JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+            "WHERE M.HABILITATION_VAVUV_ID = :h AND M.UTILISABLE = 'O' ORDER BY M.CODE, M.MOYEN_REGLEMENT_ID, F.FONCTION_ID"), v);
+        h.MoyenReglements().Load(*m);
+        const QString natures = QStringLiteral(
+            "SELECT N.%1, N.HABILITATION_VAVUV_ID, N.COMPTE_CG_ID, N.TRANSFERE, N.CODE, N.UTILISABLE, N.LIBELLE%2, "
+            "C.NUMERO AS NUMERO_CG, C.LIBELLE AS LIBELLE_CG, A.AUTORISATION_ID FROM %3 N "
+            "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID "
+            "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND A.AUTORISATION_ID = '%4' "
+            "WHERE N.HABILITATION_VAVUV_ID = :h AND N.UTILISABLE = 'O' ORDER BY N.CODE");
+        auto nr = db::OpenStatement(
+            c(), natures.arg(QStringLiteral("NATURE_RECETTE_ID"), QString(), QStringLiteral("NATURES_RECETTES"),
+                             QStringLiteral("RRAG")), v);
+        h.NaturesRecettes().Load(*nr);
+        auto nd = db::OpenStatement(
+            c(), natures.arg(QStringLiteral("NATURE_DEPENSE_ID"), QStringLiteral(", N.MONTANT_MAX"),
+                             QStringLiteral("NATURES_DEPENSES"), QStringLiteral("RGDEP")), v);
+        h.NaturesDepenses().Load(*nd);
+        empreintes_[id].Charger(c(), lectures(id));
+        return true;
+    });
 }
 
 void TdmVisuHabilitation::GetTypeHabils(TTypeHabils& types) {
-    auto q = db::OpenStatement(c(), QStringLiteral(
-        "SELECT TYPE_HABILITATION_ID, LIBELLE FROM TYPES_HABILITATIONS ORDER BY LIBELLE"));
-    types.Load(*q);
+    lire(dm_, "LEDRIN : Impossible de lire les types d'habilitations !", "TdmVisuHabilitation.GetTypeHabils", 54, [&] {
+        auto q = db::OpenStatement(c(), QStringLiteral(
+            "SELECT TYPE_HABILITATION_ID, LIBELLE FROM TYPES_HABILITATIONS ORDER BY LIBELLE"));
+        types.Load(*q);
+    });
 }
 
 std::vector<CompteRegie> TdmVisuHabilitation::GetCptCG(const THabilVavuv& h) {
-    // The accounts the parts of the other open authorisations hold, gathered once.
-    QStringList tenus;
-    db::NamedValues v{{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}};
-    int n = 0;
-    for (const char* table : {"HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_AVANCES"})
-        for (const char* colonne : {"COMPTE_HABILITATION_ID", "COMPTE_SUIVI_ID"}) {
-            const QString p = QStringLiteral("h%1").arg(++n);
-            tenus << QStringLiteral("SELECT P.%1 AS COMPTE_CG_ID FROM %2 P JOIN HABILITATIONS_REGIES H ON "
-                                    "H.HABILITATION_VAVUV_ID = P.HABILITATION_VAVUV_ID WHERE H.HABILITATION_VAVUV_ID <> :%3 "
-                                    "AND H.VALIDATION_CLOTURE <> 'O' AND P.%1 IS NOT NULL")
-                         .arg(QLatin1String(colonne), QLatin1String(table), p);
-            v.push_back({p, static_cast<long long>(idDe(h))});
+    return lire(dm_, "LEDRIN : Impossible de lire les comptes d'habilitation !", "TdmVisuHabilitation.GetCptCG", 6, [&] {
+        // The accounts the parts of the other open authorisations hold, gathered once.
+        QStringList tenus;
+        db::NamedValues v{{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}};
+        int n = 0;
+        for (const char* table : {"HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_AVANCES"})
+            for (const char* colonne : {"COMPTE_HABILITATION_ID", "COMPTE_SUIVI_ID"}) {
+                const QString p = QStringLiteral("h%1").arg(++n);
+                tenus << QStringLiteral("SELECT P.%1 AS COMPTE_CG_ID FROM %2 P JOIN HABILITATIONS_REGIES H ON "
+                                        "H.HABILITATION_VAVUV_ID = P.HABILITATION_VAVUV_ID WHERE H.HABILITATION_VAVUV_ID <> :%3 "
+                                        "AND H.VALIDATION_CLOTURE <> 'O' AND P.%1 IS NOT NULL")
+                             .arg(QLatin1String(colonne), QLatin1String(table), p);
+                v.push_back({p, static_cast<long long>(idDe(h))});
+            }
+        auto q = db::OpenStatement(c(), QStringLiteral(
+            "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, F.FONCTION_ID, U.COMPTE_CG_ID IS NOT NULL AS UTILISE "
+            "FROM COMPTES_CG C JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+            "LEFT JOIN (SELECT DISTINCT COMPTE_CG_ID FROM (%1) T) U ON U.COMPTE_CG_ID = C.COMPTE_CG_ID "
+            "WHERE C.ETABLISSEMENT_ID = :e AND F.FONCTION_ID IN ('RGREC', 'RECRG', 'RGAVA', 'DEPRG') "
+            "ORDER BY C.NUMERO, C.COMPTE_CG_ID, F.FONCTION_ID").arg(tenus.join(QStringLiteral(" UNION ALL "))), v);
+        std::vector<CompteRegie> out;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString id = q->Fields(0).AsString().trimmed();
+            if (out.empty() || out.back().id != id)
+                out.push_back({id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(), {},
+                               q->Fields(4).AsInteger() != 0});
+            out.back().fonctions << q->Fields(3).AsString().trimmed();
         }
-    auto q = db::OpenStatement(c(), QStringLiteral(
-        "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, F.FONCTION_ID, U.COMPTE_CG_ID IS NOT NULL AS UTILISE "
-        "FROM COMPTES_CG C JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
-        "LEFT JOIN (SELECT DISTINCT COMPTE_CG_ID FROM (%1) T) U ON U.COMPTE_CG_ID = C.COMPTE_CG_ID "
-        "WHERE C.ETABLISSEMENT_ID = :e AND F.FONCTION_ID IN ('RGREC', 'RECRG', 'RGAVA', 'DEPRG') "
-        "ORDER BY C.NUMERO, C.COMPTE_CG_ID, F.FONCTION_ID").arg(tenus.join(QStringLiteral(" UNION ALL "))), v);
-    std::vector<CompteRegie> out;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const QString id = q->Fields(0).AsString().trimmed();
-        if (out.empty() || out.back().id != id)
-            out.push_back({id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(), {},
-                           q->Fields(4).AsInteger() != 0});
-        out.back().fonctions << q->Fields(3).AsString().trimmed();
-    }
-    return out;
+        return out;
+    });
 }
 
 void TdmVisuHabilitation::GetServices(const QString& etablissementId, TServices& services) {
-    auto q = db::OpenStatement(c(), QStringLiteral(
-        "SELECT SR.SERVICE_REFERENCE_ID, SR.LIBELLE, '' AS UTILISATION, SR.CODE FROM SERVICES_REFERENCES SR "
-        "WHERE SR.ETABLISSEMENT_ID = :e AND NOT EXISTS (SELECT 1 FROM SERVICES S WHERE "
-        "S.SERVICE_REFERENCE_ID = SR.SERVICE_REFERENCE_ID AND S.UTILISATION = 'R') ORDER BY SR.CODE"),
-        {{QStringLiteral("e"), etablissementId}});
-    services.Load(*q);
+    lire(dm_, "LEDRIN : Impossible de lire les services !", "TdmVisuHabilitation.GetServices", 13, [&] {
+        auto q = db::OpenStatement(c(), QStringLiteral(
+            "SELECT SR.SERVICE_REFERENCE_ID, SR.LIBELLE, '' AS UTILISATION, SR.CODE FROM SERVICES_REFERENCES SR "
+            "WHERE SR.ETABLISSEMENT_ID = :e AND NOT EXISTS (SELECT 1 FROM SERVICES S WHERE "
+            "S.SERVICE_REFERENCE_ID = SR.SERVICE_REFERENCE_ID AND S.UTILISATION = 'R') ORDER BY SR.CODE"),
+            {{QStringLiteral("e"), etablissementId}});
+        services.Load(*q);
+    });
 }
 
 void TdmVisuHabilitation::GetRegisseurs(const THabilVavuv& h, TRegisseurs& regisseurs) {
@@ -237,18 +264,21 @@ void TdmVisuHabilitation::GetRegisseurs(const THabilVavuv& h, TRegisseurs& regis
 }
 
 bool TdmVisuHabilitation::IsRegExistant(const QString& nom) {
-    return db::Exists(c(), QStringLiteral("SELECT 1 FROM REGISSEURS WHERE UPPER(NOM) = UPPER(:n)"),
-                      {{QStringLiteral("n"), nom.trimmed()}});
+    return lire(dm_, "LEDRIN : Erreur lors de la vérification de l'existance du régisseur !", "TdmVisuHabilitation.IsRegExistant", 38, [&] {
+        return db::Exists(c(), QStringLiteral("SELECT 1 FROM REGISSEURS WHERE UPPER(NOM) = UPPER(:n)"),
+                          {{QStringLiteral("n"), nom.trimmed()}});
+    });
 }
 
 QString TdmVisuHabilitation::TypeRegisseurUtilise(const THabilVavuv& h, const QString& nom, bool verrou) {
-    return db::ScalarString(c(), QStringLiteral(
+    return lire(dm_, "LEDRIN : Impossible de lire les régisseurs déjà en régie !", "TdmVisuHabilitation.IsRegisseurUtiliseTypeReg", 17,
+                [&] { return db::ScalarString(c(), QStringLiteral(
         "SELECT H.TYPE_HABILITATION_ID FROM HABILITATIONS_REGIES H JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
         "WHERE H.ETABLISSEMENT_ID = :e AND H.HABILITATION_VAVUV_ID <> :h AND UPPER(R.NOM) = UPPER(:n) "
         "ORDER BY H.HABILITATION_VAVUV_ID LIMIT 1") + (verrou ? QStringLiteral(" FOR UPDATE") : QString()),
         {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID},
          {QStringLiteral("h"), static_cast<long long>(idDe(h))},
-         {QStringLiteral("n"), nom.trimmed()}});
+         {QStringLiteral("n"), nom.trimmed()}}); });
 }
 
 bool TdmVisuHabilitation::IsCompteDepotExistant(const QString& rib, bool verrou) {
@@ -457,20 +487,31 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
     });
 }
 
-Enregistrement TdmVisuHabilitation::Muter(THabilVavuv& h, const QString& nouveau, const QString& grade, QDate date) {
+Enregistrement TdmVisuHabilitation::Muter(THabilVavuv& h, const QString& nouveau, const QString& grade, QDate date,
+                                          const QString& choisi) {
     const QString nom = nouveau.trimmed().toUpper();
     if (!date.isValid() || date < ctx_.dateTravail) return {225, {}};
     if (nom.isEmpty()) return {226, {}};
     if (grade.trimmed().isEmpty()) return {24, {}};
-    if (nom == h.Regisseur().NOM().trimmed().toUpper()) return {241, {}};
+    if (choisi.isEmpty() ? nom == h.Regisseur().NOM().trimmed().toUpper() : choisi == h.Regisseur().ID()) return {241, {}};
     return executer(h, true, [&] {
-        if (!TypeRegisseurUtilise(h, nom, true).isEmpty()) throw Refuse{{227, {}}};
+        // A chosen régisseur is known by his row, a typed name by the name: either is refused when it
+        // already holds another authorisation of the establishment.
+        const bool pris = choisi.isEmpty()
+            ? !TypeRegisseurUtilise(h, nom, true).isEmpty()
+            : db::ScalarInteger(c(), QStringLiteral("SELECT COUNT(*) FROM (SELECT HABILITATION_VAVUV_ID FROM HABILITATIONS_REGIES "
+                                                    "WHERE ETABLISSEMENT_ID = :e AND HABILITATION_VAVUV_ID <> :h AND REGISSEUR_ID = :r "
+                                                    "FOR UPDATE) P"),
+                                {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID},
+                                 {QStringLiteral("h"), static_cast<long long>(idDe(h))},
+                                 {QStringLiteral("r"), choisi.toLongLong()}}) > 0;
+        if (pris) throw Refuse{{227, {}}};
         // The outgoing régisseur becomes the previous one.
         h.RegisseurPrecedent().SetID(h.Regisseur().ID());
         h.RegisseurPrecedent().SetNOM(h.Regisseur().NOM());
         h.Regisseur().SetNOM(nom);
-        h.Regisseur().SetID(QStringLiteral("-1"));
-        h.SetNouveauRegisseur(true);
+        h.Regisseur().SetID(choisi.isEmpty() ? QStringLiteral("-1") : choisi);
+        h.SetNouveauRegisseur(choisi.isEmpty());
         h.Regisseur().SetGRADE(grade.trimmed());
         h.SetDATE_MUTATION(date);
         h.SetEtat(isModified);
@@ -562,7 +603,8 @@ void TdmVisuHabilitation::enregistrerRegisseurs(THabilVavuv& h) {
     TRegisseur& r = h.Regisseur();
     const bool inconnu = r.ID().isEmpty() || r.ID() == QLatin1String("-1");
     if (h.NouveauRegisseur() || inconnu) {
-        const QString existant = db::ScalarString(c(), QStringLiteral(
+        // A new régisseur is a row of his own: a namesake serving elsewhere keeps his row and grade.
+        const QString existant = h.NouveauRegisseur() ? QString() : db::ScalarString(c(), QStringLiteral(
             "SELECT REGISSEUR_ID FROM REGISSEURS WHERE UPPER(NOM) = UPPER(:n) ORDER BY REGISSEUR_ID LIMIT 1"),
             {{QStringLiteral("n"), r.NOM().trimmed()}});
         if (!existant.isEmpty()) {

@@ -117,7 +117,10 @@ class TdmVisuHabilitation {
     // The change of régisseur on `date` (225 before the working date, 226 no name, 24 no grade, 241
     // the current one, 227 taken in the establishment): the outgoing one becomes the previous one;
     // documents 30, 40 (with a deposit means), 50 and 80 (with a surety) and 70 requested.
-    Enregistrement Muter(THabilVavuv& h, const QString& nouveau, const QString& grade, QDate date);
+    // choisi: the id of the candidate chosen in the list; empty for a name typed by hand, which makes
+    // a new régisseur even when another of that name exists.
+    Enregistrement Muter(THabilVavuv& h, const QString& nouveau, const QString& grade, QDate date,
+                         const QString& choisi = {});
     // The closing date of a transferred authorisation (63 otherwise, 58 before the working date,
     // refused beyond the exercise): its natures and means withdrawn, documents 71 and, with a surety,
     // 80 requested.

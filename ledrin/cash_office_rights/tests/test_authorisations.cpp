@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
 #include "ledrin/cash_office_rights/tests/support_habilitations.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 
@@ -62,6 +63,45 @@ TEST_F(Habilitations, CreationWritesTheWholeAuthorisationAndReadsBack) {
 
 // The second workstation checks the régisseur while the first is between its own check and its
 // write: it waits for the establishment and then finds the régisseur taken.
+// A read that fails tells the user the catalogue's message, never the server's words.
+TEST_F(Habilitations, FailedReadsTellTheirCatalogueMessage) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    QStringList journal;
+    a.dm->SetLog([&](char, const QString& texte, const QString&) { journal << texte; });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE TYPES_HABILITATIONS TO TYPES_HABILITATIONS_ABSENTE");
+    QString types, lecture;
+    try {
+        TTypeHabils t;
+        dm.GetTypeHabils(t);
+    } catch (const std::exception& e) {
+        types = QString::fromUtf8(e.what());
+    }
+    try {
+        THabilVavuv h;
+        dm.Charger(1, h);
+    } catch (const std::exception& e) {
+        lecture = QString::fromUtf8(e.what());
+    }
+    admin->Execute("RENAME TABLE TYPES_HABILITATIONS_ABSENTE TO TYPES_HABILITATIONS");
+    admin->Execute("RENAME TABLE REGISSEURS TO REGISSEURS_ABSENTE");
+    QString regisseurs;
+    try {
+        THabilVavuv h;
+        dm.TypeRegisseurUtilise(h, QStringLiteral("ZZ PERSONNE"));
+    } catch (const std::exception& e) {
+        regisseurs = QString::fromUtf8(e.what());
+    }
+    admin->Execute("RENAME TABLE REGISSEURS_ABSENTE TO REGISSEURS");
+    EXPECT_EQ(regisseurs, a.dm->GetMessageTexte(17));
+    a.dm->SetLog({});
+    EXPECT_EQ(types, a.dm->GetMessageTexte(54));
+    ASSERT_EQ(journal.size(), 3);
+    EXPECT_TRUE(journal[0].startsWith(QString::fromUtf8("LEDRIN : Impossible de lire les types d'habilitations !")));
+    EXPECT_TRUE(journal[1].startsWith(QString::fromUtf8("LEDRIN : Impossible de lire l'habilitation de régie !")));
+    EXPECT_EQ(lecture, a.dm->GetMessageTexte(2));
+}
+
 TEST_F(Habilitations, OneNewRegisseurForTwoAuthorisationsAtOnce) {
     TdmVisuHabilitation dmA(*a.dm, Contexte()), dmB(*b.dm, Contexte());
     auto premiere = Nouvelle(kEtab, QStringLiteral("ZZ MARTIN"));

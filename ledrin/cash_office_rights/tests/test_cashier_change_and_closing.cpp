@@ -53,6 +53,38 @@ TEST_F(Mutation, ChangeOfRegisseurKeepsThePreviousOneAndRequestsItsDocuments) {
     EXPECT_EQ(Documents(id), "12 A, 30 A, 50 A, 70 A, 80 A");
 }
 
+// A name typed by hand is a new régisseur even when a free one has that name: the namesake keeps his
+// row and his grade. A régisseur chosen in the list is that row, given the grade entered.
+TEST_F(Mutation, TypedNameIsANewRegisseurAndAChosenOneKeepsHisRow) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    const QString ancienne = Creer(QStringLiteral("ZZ HOMONYME"));
+    {
+        auto h = Lue(dm, ancienne);
+        ASSERT_TRUE(dm.Muter(*h, QStringLiteral("ZZ RELAIS"), QStringLiteral("Adjoint"), Contexte().dateTravail).Ok());
+    }
+    const QString homonyme =
+        Texte(QStringLiteral("SELECT REGISSEUR_PRECEDENT_ID FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(ancienne));
+    const QString gradeAvant = Texte(QStringLiteral("SELECT GRADE FROM REGISSEURS WHERE REGISSEUR_ID = %1").arg(homonyme));
+    struct Cas { bool choisi; };
+    for (const Cas& c : {Cas{false}, Cas{true}}) {
+        SCOPED_TRACE(c.choisi ? "chosen" : "typed");
+        const QString id = Creer(c.choisi ? QStringLiteral("ZZ SORTANT B") : QStringLiteral("ZZ SORTANT A"));
+        auto h = Lue(dm, id);
+        const Enregistrement r = dm.Muter(*h, QStringLiteral("ZZ HOMONYME"), QStringLiteral("Attaché"), Contexte().dateTravail,
+                                          c.choisi ? homonyme : QString());
+        ASSERT_TRUE(r.Ok()) << r.message << r.texte.toStdString();
+        const QString regisseur =
+            Texte(QStringLiteral("SELECT REGISSEUR_ID FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+        EXPECT_EQ(regisseur == homonyme, c.choisi);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT GRADE FROM REGISSEURS WHERE REGISSEUR_ID = %1").arg(regisseur)), "Attaché");
+        if (!c.choisi) {
+            EXPECT_EQ(Texte(QStringLiteral("SELECT GRADE FROM REGISSEURS WHERE REGISSEUR_ID = %1").arg(homonyme)), gradeAvant);
+        }
+    }
+    // The typed name made one row more; the chosen régisseur none.
+    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM REGISSEURS WHERE NOM = 'ZZ HOMONYME'")), "2");
+}
+
 TEST_F(Mutation, ClosingThenItsValidationFreesTheDepositAccount) {
     const QString id = Creer(QStringLiteral("ZZ CLOS"));
     TdmVisuHabilitation dm(*a.dm, Contexte());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -205,6 +206,33 @@ TEST_F(JeuHabilreg, NumberTheSetCannotHoldWritesNothing) {
     TdmTransfertHR envoi(*a.dm, Contexte());
     EXPECT_ANY_THROW(envoi.Transferer(id.toLongLong(), travail.path()));
     EXPECT_TRUE(QDir(travail.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(Marques(id), "NNN-");
+}
+
+// A set whose files cannot be made (the folder is a file) is refused with 218 and marks nothing sent;
+// an authorisation that cannot be read is refused with 2.
+TEST_F(JeuHabilreg, FilesThatCannotBeMadeOrAnUnreadableAuthorisationAreTold) {
+    const QString id = Creer(QStringLiteral("RR"), QStringLiteral("BILLETTERIE"));
+    const QString bloque = travail.filePath(QStringLiteral("bloque"));
+    {
+        QFile f(bloque);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Cas {
+        std::int64_t id;
+        QString dossier;
+        int message;
+    };
+    for (const Cas& c : {Cas{id.toLongLong(), bloque, 218}, Cas{99999999, travail.path(), 2}}) {
+        SCOPED_TRACE(c.message);
+        TdmTransfertHR envoi(*a.dm, Contexte());
+        try {
+            envoi.Transferer(c.id, c.dossier);
+            ADD_FAILURE() << "sent";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), a.dm->GetMessageTexte(c.message));
+        }
+    }
     EXPECT_EQ(Marques(id), "NNN-");
 }
 

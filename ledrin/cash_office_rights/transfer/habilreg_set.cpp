@@ -104,13 +104,19 @@ void TdmTransfertHR::Transferer(std::int64_t id, const QString& dossier) {
     // The sending writes the flags: read-write access to the documents only.
     if (ctx_.user && ctx_.user->GetNiveauAcces(QStringLiteral("ActionDocumentsVavuv")) != fmReadWrite)
         throw EQorError(dm_.GetMessageTexte(249));
-    TdmVisuHabilitation lecture(dm_, ctx_);
-    bareme_.Clear();
-    lecture.GetRegCompt(bareme_);
-    habilitation_ = std::make_unique<THabilVavuv>(id);
-    habilitation_->SetBareme(&bareme_);
-    if (!lecture.Charger(id, *habilitation_))
-        throw EQorError(dm_.GetMessageTexte(2));  // "Erreur lors de la lecture d'une habilitation de régie."
+    // Whatever stops the reading, the user is told the authorisation could not be read.
+    bool lue = false;
+    try {
+        TdmVisuHabilitation lecture(dm_, ctx_);
+        bareme_.Clear();
+        lecture.GetRegCompt(bareme_);
+        habilitation_ = std::make_unique<THabilVavuv>(id);
+        habilitation_->SetBareme(&bareme_);
+        lue = lecture.Charger(id, *habilitation_);
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()), QStringLiteral("TdmTransfertHR.Charger"));
+    }
+    if (!lue) throw EQorError(dm_.GetMessageTexte(2));  // "Erreur lors de la lecture d'une habilitation de régie."
     if (habilitation_->NUMERO() > kNumeroMaximum || habilitation_->NUMERO() < 1)
         throw EQorError(QStringLiteral("Le numéro %1 de la régie ne tient pas dans le jeu du programme des régies (999 au plus).")
                             .arg(habilitation_->NUMERO()));
@@ -123,11 +129,17 @@ void TdmTransfertHR::Transferer(std::int64_t id, const QString& dossier) {
     }
     sepa_ = db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT SEPA FROM CONSTANTES LIMIT 1")).startsWith(QLatin1Char('O'));
 
-    ecrireAgence(dossier);
-    ecrireEtsVavuv(dossier);
-    ecrireMoyens(dossier);
-    ecrireNatures(dossier);
-    ecrireBanques(dossier);
+    try {
+        ecrireAgence(dossier);
+        ecrireEtsVavuv(dossier);
+        ecrireMoyens(dossier);
+        ecrireNatures(dossier);
+        ecrireBanques(dossier);
+    } catch (const std::exception& e) {
+        // The cause stays in the log; the user is told the set's files could not be made.
+        dm_.Log('E', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()), QStringLiteral("TdmTransfertHR.CreerFichier"));
+        throw EQorError(dm_.GetMessageTexte(218));  // "Erreur lors de la création des fichiers de transfert"
+    }
 
     TransactionGuard trans(dm_);
     marquerTransfere();

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/search_combo.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/guarded_handler.h"
@@ -980,10 +982,30 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
     : QDialog(parent), dm_(dm), h_(habilitation) {
     setObjectName(QStringLiteral("frmDetailMutation"));
     setWindowTitle(QStringLiteral("Saisie d'une mutation"));
-    auto* f = new QFormLayout(this);
-    edOldNom = new QLineEdit(h_.Regisseur().NOM(), this);
-    edOldNom->setEnabled(false);
-    dtpDateMutation = new QDateEdit(contexte.dateTravail, this);
+    auto* l = new QVBoxLayout(this);
+    // What changes hands, shown and never edited.
+    const auto lecture = [this](const char* nom, const QString& texte) {
+        auto* e = new QLineEdit(texte, this);
+        e->setObjectName(QString::fromLatin1(nom));
+        e->setReadOnly(true);
+        e->setEnabled(false);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    edEtablissement = lecture("edEtablissement", h_.Etablissement().ETABLISSEMENT_ID + QStringLiteral(" - ") +
+                                                    h_.Etablissement().PATRONYME);
+    edObjet = lecture("edObjet", h_.OBJET());
+    edType = lecture("edType", h_.Type().LIBELLE());
+    auto* haut = new QFormLayout;
+    haut->addRow(QStringLiteral("Etablissement"), edEtablissement);
+    haut->addRow(QStringLiteral("Objet"), edObjet);
+    haut->addRow(QStringLiteral("Type"), edType);
+    l->addLayout(haut);
+    // A change already recorded is shown as it was recorded: the previous régisseur hands over to the
+    // current one on the change's date.
+    const bool enregistree = h_.DATE_MUTATION().isValid();
+    edOldNom = lecture("edOldNom", enregistree ? h_.RegisseurPrecedent().NOM() : h_.Regisseur().NOM());
+    dtpDateMutation = new QDateEdit(enregistree ? h_.DATE_MUTATION() : contexte.dateTravail, this);
     cbNewNom = new QComboBox(this);
     BrancherRechercheCombo(cbNewNom);
     edNewGrade = new QLineEdit(this);
@@ -996,22 +1018,44 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
     connect(cbNewNom, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
                 edNewGrade->setText(i >= 0 && i < candidats_.Count() ? candidats_.Regisseur(i).GRADE() : QString());
             }));
+    if (enregistree) {
+        cbNewNom->setCurrentIndex(cbNewNom->findText(h_.Regisseur().NOM(), Qt::MatchFixedString));
+        if (cbNewNom->currentIndex() < 0) cbNewNom->setCurrentText(h_.Regisseur().NOM());
+        edNewGrade->setText(h_.Regisseur().GRADE());
+    }
+    auto* remise = new QGroupBox(QStringLiteral("Remise de service"), this);
+    auto* fr = new QFormLayout(remise);
+    fr->addRow(QStringLiteral("Ancien régisseur"), edOldNom);
+    fr->addRow(QStringLiteral("Date"), dtpDateMutation);
+    l->addWidget(remise);
+    auto* nouveau = new QGroupBox(QString::fromUtf8("Nouveau régisseur"), this);
+    auto* fn = new QFormLayout(nouveau);
+    fn->addRow(QStringLiteral("Nom"), cbNewNom);
+    fn->addRow(QStringLiteral("Grade"), edNewGrade);
+    l->addWidget(nouveau);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    f->addRow(QStringLiteral("Ancien régisseur"), edOldNom);
-    f->addRow(QStringLiteral("Date"), dtpDateMutation);
-    f->addRow(QStringLiteral("Nom"), cbNewNom);
-    f->addRow(QStringLiteral("Grade"), edNewGrade);
-    f->addRow(btOK, btAnnuler);
+    btAide = new QPushButton(QStringLiteral("Aide"), this);
+    btAide->setAutoDefault(false);
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    b->addWidget(btOK);
+    b->addWidget(btAnnuler);
+    b->addWidget(btAide);
+    l->addLayout(b);
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(715); }));
 }
 
 bool TfrmDetailMutation::btOKClick() {
     const QString tag = QStringLiteral("TfrmDetailMutation.ValiderSaisie");
     Enregistrement r;
     try {
-        r = dm_.Muter(h_, cbNewNom->currentText(), edNewGrade->text(), dtpDateMutation->date());
+        // A line of the list is its régisseur; a name that matches no line is a new one.
+        const int ligne = cbNewNom->findText(cbNewNom->currentText().trimmed(), Qt::MatchFixedString);
+        const QString choisi = ligne >= 0 && ligne < candidats_.Count() ? candidats_.Regisseur(ligne).ID() : QString();
+        r = dm_.Muter(h_, cbNewNom->currentText(), edNewGrade->text(), dtpDateMutation->date(), choisi);
     } catch (const std::exception& e) {
         // The save rolled back; its cause goes to the log, the user gets the program's words.
         dm_.Main().Log('I', QString::fromUtf8("LEDR : Impossible de valider la mutation de de régisseur -> ") +
@@ -1057,6 +1101,10 @@ TfrmVisuCloture::TfrmVisuCloture(QWidget* parent) : TfrmModeleVisu(parent) {
     // A closing is only modified and validated here: the template's other document actions are not offered.
     MenuPropre(QStringLiteral("Clôture de régie"),
                {ActionModifier, ActionValiderCloture, ActionSeparateur3, ActionActualiser});
+    // The grid's pop-up menu offers the same actions as the window's menu.
+    for (QAction* a : DBGrid_VisuListe->actions()) DBGrid_VisuListe->removeAction(a);
+    DBGrid_VisuListe->addActions({ActionModifier, ActionValiderCloture, ActionSeparateur3, ActionActualiser});
+    SetHelpContext(730);
     connect(ActionValiderCloture, &QAction::triggered, this, guarded([this] {
                 if (FormMode() != fmReadWrite) return;
                 THabilVavuv h;
@@ -1111,6 +1159,14 @@ void TfrmVisuCloture::dsGrilleVisuDataChange() {
     // A closing date is entered only on a sent authorisation whose closing is not validated yet.
     const bool modifiable = lignes && dm_->qrGrilleVisu.FieldByName(QStringLiteral("TRANSFERE")).AsString() == QLatin1String("O") &&
                             dm_->qrGrilleVisu.FieldByName(QStringLiteral("VALIDATION_CLOTURE")).AsString() != QLatin1String("O");
+    // Nothing is viewed or printed from this list; outside read-write access a closing is neither
+    // dated nor validated, so those actions are not shown at all.
+    for (QAction* a : {ActionVisualiser, ActionImprimer, ActionSeparateur2}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+    ActionModifier->setVisible(rw);
+    ActionValiderCloture->setVisible(rw);
     ActionModifier->setEnabled(rw && modifiable);
     ActionValiderCloture->setEnabled(rw && lignes);
 }
@@ -1166,8 +1222,15 @@ void TfrmVisuCloture::Modify() {
     dtpDate->setMaximumDate(QDate(ContexteSession().anneeExercice, 12, 31));
     auto* ok = new QPushButton(QStringLiteral("OK"), &d);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), &d);
+    auto* aide = new QPushButton(QStringLiteral("Aide"), &d);
+    aide->setObjectName(QStringLiteral("btAide"));
+    aide->setAutoDefault(false);
     f->addRow(QString::fromUtf8("Date de clôture de la régie"), dtpDate);
-    f->addRow(ok, annuler);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    for (QPushButton* b : {ok, annuler, aide}) boutons->addWidget(b);
+    f->addRow(boutons);
+    connect(aide, &QPushButton::clicked, &d, guarded([] { ShowHelpContext(731); }));
     connect(annuler, &QPushButton::clicked, &d, &QDialog::reject);
     connect(ok, &QPushButton::clicked, &d, guarded([&] {
                 // The date is checked before the confirmation is asked; the save checks it again.
@@ -1186,7 +1249,15 @@ void TfrmVisuCloture::Modify() {
                     d.reject();
                     return;
                 }
-                const Enregistrement r = dm_->Cloturer(h, dtpDate->date());
+                Enregistrement r;
+                try {
+                    r = dm_->Cloturer(h, dtpDate->date());
+                } catch (const std::exception& e) {
+                    // Told by the application's handler; the log keeps what failed.
+                    dmMain()->Log('E', QString::fromUtf8("LEDRIN : Erreur lors de la mise à jour des documents des clôtures de régie."),
+                                  QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuCloture.Modify"));
+                    throw;
+                }
                 if (!r.Ok()) {
                     avertir(r.message, r.texte);
                     if (r.message == 229) ok->setEnabled(false);

@@ -153,11 +153,12 @@ class TfrmDetailMutation : public QDialog {
     TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& habilitation, const SessionContext& contexte,
                        QWidget* parent = nullptr);
     bool btOKClick();
+    QLineEdit *edEtablissement, *edObjet, *edType;
     QLineEdit* edOldNom;
     QDateEdit* dtpDateMutation;
     QComboBox* cbNewNom;
     QLineEdit* edNewGrade;
-    QPushButton *btOK, *btAnnuler;
+    QPushButton *btOK, *btAnnuler, *btAide;
 
   private:
     TdmVisuHabilitation& dm_;

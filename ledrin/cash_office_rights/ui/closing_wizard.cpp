@@ -147,11 +147,18 @@ bool TfrmAssistValidCloture::ControlePage(int page) {
 }
 
 void TfrmAssistValidCloture::Executer() {
-    const Enregistrement r = dm_.ValiderCloture(h_);
+    const QString journal = QString::fromUtf8("LEDRIN : Impossible de valider la clôture de régie !");
+    Enregistrement r;
+    try {
+        r = dm_.ValiderCloture(h_);
+    } catch (const std::exception& e) {
+        // An unexpected failure is told by the application's handler; the log keeps what it was.
+        dm_.Main().Log('W', journal, QString::fromUtf8(e.what()) + QStringLiteral(" TfrmAssistValidCloture.Executer"));
+        throw;
+    }
     if (r.Ok()) return;
     const QString texte = r.message ? dm_.Main().GetMessageTexte(r.message) : r.texte;
-    dm_.Main().Log('W', QString::fromUtf8("LEDRIN : Impossible de valider la clôture de régie !"),
-                   texte + QStringLiteral(" TfrmAssistValidCloture.Executer"));
+    dm_.Main().Log('W', journal, texte + QStringLiteral(" TfrmAssistValidCloture.Executer"));
     throw EQorError(texte);
 }
 

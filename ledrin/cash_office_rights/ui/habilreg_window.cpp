@@ -5,6 +5,7 @@
 #include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
 #include "framework/program_description.h"
 #include "framework/transfers.h"
 
@@ -44,6 +45,12 @@ int TfrmTransfertHR::EffectuerTransfert() {
     try {
         dmTransfert_->Transferer(habilitationId_, RepTravail());
         return 0;
+    } catch (const EQorError& e) {
+        // The sending's own refusals are told before the template's failure message.
+        Main().Log('E', currentProgram().longLogPrefix + QString::fromUtf8(e.what()),
+                    QStringLiteral("TfrmTransfertHR.EffectuerTransfert"));
+        MessageDlgQOR(QString::fromUtf8(e.what()), mtError, mbOKOnly, 0);
+        return -1;
     } catch (const std::exception& e) {
         Main().Log('E', currentProgram().longLogPrefix + QString::fromUtf8(e.what()),
                     QStringLiteral("TfrmTransfertHR.EffectuerTransfert"));

@@ -10,6 +10,7 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/tools.h"
 #include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
@@ -64,9 +65,11 @@ TfrmDetailNature::TfrmDetailNature(TdmMain& dm, THabilVavuv& habilitation, Genre
     btAppliquer = new QPushButton(QStringLiteral("Appliquer"), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btAnnuler = new QPushButton(mode_ == 2 ? QStringLiteral("&Fermer") : QStringLiteral("Annuler"), this);
+    btAide = new QPushButton(QStringLiteral("Aide"), this);
+    btAide->setAutoDefault(false);
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
-    for (auto* b : {btAppliquer, btOK, btAnnuler}) boutons->addWidget(b);
+    for (auto* b : {btAppliquer, btOK, btAnnuler, btAide}) boutons->addWidget(b);
     f->addRow(boutons);
     btAppliquer->setVisible(mode_ == 0);
     btAppliquer->setDefault(mode_ == 0);
@@ -76,6 +79,7 @@ TfrmDetailNature::TfrmDetailNature(TdmMain& dm, THabilVavuv& habilitation, Genre
             }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { btAppliquerClick(); }));
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btAide, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(AideContexte()); }));
     if (nature_) {
         if (nature_->Compte())
             for (int i = 0; i < cbCompte->count(); ++i)
@@ -165,7 +169,8 @@ bool TfrmDetailNature::btOKClick() {
         [&](const QString& c) { return dm_.IsNatureSupprimee(genre_, c); });
     if (!r.Ok()) {
         if (avertir_) avertir_(r.message, r.texte);
-        else MessageDlgQOR(r.message ? main_.GetMessageTexte(r.message) : r.texte, mtWarning, mbOKOnly, 0);
+        else if (r.message) main_.GetMessage(r.message);  // shown as the catalogue gives its kind
+        else MessageDlgQOR(r.texte, mtWarning, mbOKOnly, 0);
         return false;
     }
     if (!choisi && (mode_ == 0 || depense)) return false;  // a number no line offers was refused above

@@ -41,7 +41,9 @@ class TfrmDetailNature : public QDialog {
     QComboBox* cbCompte;
     QLineEdit *edCode, *edLibelle;
     TNombreCurrency* edMontantMax;
-    QPushButton *btOK, *btAppliquer, *btAnnuler;
+    QPushButton *btOK, *btAppliquer, *btAnnuler, *btAide;
+    // The help page of the dialog: receipts' natures or expenses'.
+    int AideContexte() const { return genre_ == GenreNature::Depense ? 714 : 713; }
 
   private:
     TdmMain& main_;

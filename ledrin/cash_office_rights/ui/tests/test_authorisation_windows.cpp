@@ -372,6 +372,19 @@ TEST_F(Fenetres, ChangeOfRegisseurDialog) {
                                    "H.REGISSEUR_PRECEDENT_ID WHERE H.HABILITATION_VAVUV_ID = %1").arg(id)),
               "ZZ FENETRE");
     EXPECT_TRUE(Documents(id).contains(QStringLiteral("70 A")));
+    // What changes hands is shown and not edited; opened again, the dialog shows the recorded change.
+    THabilVavuv apres;
+    apres.SetBareme(&bareme);
+    ASSERT_TRUE(dm.Charger(id.toLongLong(), apres));
+    TfrmDetailMutation encore(dm, apres, Contexte());
+    for (QLineEdit* e : {encore.edEtablissement, encore.edObjet, encore.edType, encore.edOldNom}) EXPECT_FALSE(e->isEnabled());
+    EXPECT_TRUE(encore.edEtablissement->text().startsWith(kEtab + QStringLiteral(" - ")));
+    EXPECT_EQ(encore.edObjet->text(), "RESTAURATION");
+    EXPECT_EQ(encore.edOldNom->text(), "ZZ FENETRE");
+    EXPECT_EQ(encore.cbNewNom->currentText(), "ZZ SUIVANT");
+    EXPECT_EQ(encore.edNewGrade->text(), "Adjoint");
+    EXPECT_EQ(encore.dtpDateMutation->date(), Contexte().dateTravail);
+    EXPECT_EQ(encore.btAide->text(), "Aide");
 }
 
 // The closing list shows the transferred authorisation; its closing date, then its validation once
@@ -724,6 +737,8 @@ TEST_F(Fenetres, ClosingDateDialogShowsTheAuthorisationAndChecksTheDateFirst) {
         }
         auto* date = d.findChild<QDateEdit*>(QStringLiteral("dtpDate"));
         if (date) date->setDate(Contexte().dateTravail.addDays(-1));
+        auto* aide = d.findChild<QPushButton*>(QStringLiteral("btAide"));
+        if (aide) vus << aide->text();
         messages = boite.Messages().size();
         for (auto* bouton : d.findChildren<QPushButton*>())
             if (bouton->text() == QLatin1String("OK")) bouton->click();
@@ -734,10 +749,11 @@ TEST_F(Fenetres, ClosingDateDialogShowsTheAuthorisationAndChecksTheDateFirst) {
     w->Positionner(id.toLongLong());
     w->ActionModifier->trigger();
     SetExecuteurDialogue(ancien);
-    ASSERT_EQ(vus.size(), 4);
+    ASSERT_EQ(vus.size(), 5);
     EXPECT_TRUE(vus[0].startsWith(kEtab + QStringLiteral(" - "))) << vus[0].toStdString();
     EXPECT_EQ(vus[1], "ZZ FENETRE");
     EXPECT_EQ(vus[2], "RESTAURATION");
+    EXPECT_EQ(vus[4], "Aide");
     EXPECT_EQ(boite.Messages().size(), messages + 1);  // the refusal only, no confirmation
     EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(58));
     EXPECT_EQ(Texte(QStringLiteral("SELECT COALESCE(DATE_CLOTURE, 'aucune') FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
@@ -779,6 +795,43 @@ TEST_F(Fenetres, ClosingListRefusesAClosingValidatedMeanwhile) {
     SetExecuteurDialogue(ancien);
     w->close();
     delete w;
+    EtablissementCourant = nullptr;
+}
+
+// The closing list offers only what it does: "&Modifier..." and "&Valider..." in its menu, the grid's
+// pop-up menu and the tool bar, shown in read-write access only; "Visualiser..." and "Imprimer..." never.
+TEST_F(Fenetres, ClosingListOffersOnlyItsOwnActions) {
+    const QString id = Creer();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O', DATE_CLOTURE = '2018-06-30', "
+                       "VALIDATION_CLOTURE = 'N' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    for (const TFormMode mode : {fmReadWrite, fmReadOnly}) {
+        SCOPED_TRACE(mode == fmReadWrite ? "read-write" : "read-only");
+        auto* w = TfrmVisuCloture::ShowCreate(QString::fromUtf8("Clôture de régie"), mode);
+        ASSERT_NE(w, nullptr);
+        w->Positionner(id.toLongLong());
+        const bool rw = mode == fmReadWrite;
+        EXPECT_EQ(w->HelpContext(), 730);
+        const QList<QAction*> popup = w->DBGrid_VisuListe->actions();
+        EXPECT_TRUE(popup.contains(w->ActionValiderCloture));
+        EXPECT_TRUE(popup.contains(w->ActionModifier));
+        EXPECT_FALSE(popup.contains(w->ActionVisualiser));
+        EXPECT_FALSE(popup.contains(w->ActionImprimer));
+        for (QAction* mort : {w->ActionVisualiser, w->ActionImprimer}) {
+            EXPECT_FALSE(mort->isVisible());
+            EXPECT_FALSE(mort->isEnabled());
+        }
+        EXPECT_EQ(w->ActionValiderCloture->isVisible(), rw);
+        EXPECT_EQ(w->ActionValiderCloture->isEnabled(), rw);
+        EXPECT_EQ(w->ActionModifier->isVisible(), rw);
+        EXPECT_EQ(w->ActionModifier->isEnabled(), rw);
+        w->close();
+        delete w;
+    }
     EtablissementCourant = nullptr;
 }
 

@@ -140,6 +140,27 @@ TEST_F(DialogueNature, ASecondCashOfficeSharesAnAccountAndTheCodeAndLabelKeepThe
 
 namespace {
 
+// A refusal is shown as the catalogue gives it ("Compte non autorisé !" is an information); each kind
+// of nature has its own help page.
+TEST_F(DialogueNature, RefusalShownAsItsCatalogueKindAndHelpByKind) {
+    app();
+    ScriptedMessageDialog boite;
+    ScopedMessageDialog portee(boite);
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ NATURE AIDE"));
+    h->NaturesRecettes().Clear();
+    TfrmDetailNature r(*a.dm, *h, GenreNature::Recette);
+    r.cbCompte->setEditText(QStringLiteral("6068"));
+    r.edCode->setText(QStringLiteral("repas"));
+    r.edLibelle->setText(QStringLiteral("Repas"));
+    EXPECT_FALSE(r.btOKClick());
+    EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(76));
+    EXPECT_EQ(boite.Last().kind, mtInformation);
+    EXPECT_EQ(r.btAide->text(), "Aide");
+    EXPECT_EQ(r.AideContexte(), 713);
+    TfrmDetailNature d(*a.dm, *h, GenreNature::Depense);
+    EXPECT_EQ(d.AideContexte(), 714);
+}
+
 TEST_F(DialogueNature, DetailWindowAddsANatureThroughTheDialog) {
     app();
     SetDmMain(a.dm.get());
