@@ -42,8 +42,9 @@ TfrmEditionCreances::TfrmEditionCreances(const QStringList& etablissements, cons
     lt->addWidget(rbTousTrimestres);
     layout->addWidget(rgSelection);
 
-    btOk = new TBoutonOK(this);
-    btAnnuler = new TBoutonAnnuler(this);
+    // The dialog closes itself through its handlers: the one way of the suite's dialogs.
+    btOk = BoutonGere<TBoutonOK>(this);
+    btAnnuler = BoutonGere<TBoutonAnnuler>(this);
     btAide = BoutonGere<TBoutonAide>(this);
     auto* boutons = new QHBoxLayout;
     for (QPushButton* b : {btOk, btAnnuler, btAide}) boutons->addWidget(b);
