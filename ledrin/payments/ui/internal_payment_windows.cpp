@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +25,8 @@
 #include "framework/session_context.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/search_combo.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/guarded_handler.h"
 #include "ledrin/payments/ui/beneficiary_windows.h"
 
 namespace qor::ledrin::payments {
@@ -65,8 +68,10 @@ QComboBox* combo(QWidget* parent, bool editable, bool capitales = false) {
 
 }  // namespace
 
-QString NumeroCompteAffiche(const TLignePaiement& l) {
-    if (l.SEPA() == QLatin1String("O") || l.RIB().trimmed().isEmpty()) return TdmPaiementsEnAttente::FormaterIBAN(l.IBAN());
+QString NumeroCompteAffiche(const TLignePaiement& l, bool editee) {
+    const bool iban = editee ? ModeSEPA && l.SEPA() == QLatin1String("O")
+                             : l.SEPA() == QLatin1String("O") || l.RIB().trimmed().isEmpty();
+    if (iban) return TdmPaiementsEnAttente::FormaterIBAN(l.IBAN());
     return TdmPaiementsEnAttente::FormaterRIB(l.RIB().left(30), l.MODE_PAIEMENT_ID(), CodeMetropole);
 }
 
@@ -139,6 +144,11 @@ TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, Td
     connect(cbComptePaiement, &QComboBox::currentIndexChanged, this, [this] {
         if (!chargement_) SortieCompte();
     });
+    connect(cbDestinataire->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!chargement_) SortieDestinataire();
+    });
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([] { ShowHelpContext(kAide); }));
 }
 
 bool TfrmDetailLignePaiementInterne::divers() const {
@@ -264,7 +274,8 @@ void TfrmDetailLignePaiementInterne::remplirComptes(const QStringList& fonctions
     chargement_ = true;
     cbComptePaiement->clear();
     for (const auto& c : comptes_) cbComptePaiement->addItem(c.Texte());
-    cbComptePaiement->setCurrentIndex(-1);
+    // The first account offered stands until the chosen one is found among them.
+    cbComptePaiement->setCurrentIndex(etabId_ != -1 && !comptes_.empty() ? 0 : -1);
     for (int i = 0; i < static_cast<int>(comptes_.size()); ++i)
         if (comptes_[static_cast<std::size_t>(i)].id == compte_) cbComptePaiement->setCurrentIndex(i);
     chargement_ = avant;
@@ -315,17 +326,36 @@ void TfrmDetailLignePaiementInterne::SortieCompte() {
     cbReglement->setEnabled(pmtd && mode_ != 2);
 }
 
+void TfrmDetailLignePaiementInterne::SortieDestinataire() {
+    const QString texte = cbDestinataire->currentText();
+    int exact = -1;
+    for (int i = 0; i < cbDestinataire->count() && exact < 0; ++i)
+        if (cbDestinataire->itemText(i) == texte) exact = i;
+    if (exact >= 0 && exact == cbDestinataire->currentIndex()) return;
+    cbDestinataire->setCurrentIndex(exact);
+    // No entry of that name: no recipient, whatever was chosen before.
+    if (exact < 0) {
+        destinataire_ = 0;
+        afficherCoordonnees(std::nullopt);
+    }
+}
+
 void TfrmDetailLignePaiementInterne::afficherCoordonnees(const std::optional<TCoordonneesBancaires>& c) {
     edModePaiement->clear();
     edNoCompte->clear();
     edDomiciliation->clear();
     if (!c) return;
-    if (c->modePaiement > 0) edModePaiement->setText(QString::number(c->modePaiement) + QStringLiteral(" - ") + c->libelleMode);
+    edModePaiement->setText((c->modePaiement > 0 ? QString::number(c->modePaiement) : QString()) +
+                            QStringLiteral(" - ") + c->libelleMode);
+    // The number as its kind is laid out: a RIB as bank, branch, account and key (whole abroad or for
+    // the mode 99), an IBAN in groups of four; letters and digits only.
     if (c->sepa != QLatin1String("O") && !c->rib.trimmed().isEmpty()) {
-        edNoCompte->setText(c->rib.trimmed());
+        edNoCompte->setText(
+            TdmPaiementsEnAttente::FormaterRIB(GarderAlphanumerique(c->rib).left(30), c->modePaiement, CodeMetropole)
+                .trimmed());
         edDomiciliation->setText(c->domiciliation);
     } else {
-        edNoCompte->setText(c->iban.trimmed());
+        edNoCompte->setText(TdmPaiementsEnAttente::FormaterIBAN(GarderAlphanumerique(c->iban)).trimmed());
         edDomiciliation->setText(c->bic);
     }
 }
@@ -336,6 +366,7 @@ bool TfrmDetailLignePaiementInterne::Valider() {
         main_.GetMessage(n);
         return false;
     };
+    if (cbDestination->currentIndex() == kAutreDestinataire) SortieDestinataire();
     SortieCompte();
     const Currency montant = edMontant->CurrencyValue();
     if (montant <= Currency() || montant > total_) return refus(177, edMontant);
@@ -472,6 +503,8 @@ TfrmDetailPaiementInterne::TfrmDetailPaiementInterne(TdmMain& main, TdmPaiements
         return ouvrirBeneficiaire(main_, etablissement_, mode, id, numeroBenef_);
     };
     // The miscellaneous creditors are only viewed, as in the line window.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([] { ShowHelpContext(kAide); }));
     connect(btDetail, &QPushButton::clicked, this, [this] {
         if (beneficiaire_ == 0) return;
         editerBeneficiaire(mode_ == 2 || numeroBenef_ == QLatin1String("00000A") ? 2 : 1, beneficiaire_);
@@ -541,6 +574,7 @@ bool TfrmDetailPaiementInterne::Preparer(int mode, std::int64_t paiement, bool d
     dm_.ChargerEmpreinteInterne(paiement, empreinte_);
     lignes_ = dm_.ListeLignesPaiements(paiement);
     lues_.clear();
+    editees_.clear();
     for (const auto& l : lignes_) lues_.emplace_back(l->LIGNE_PAIEMENT_ID(), l->MONTANT());
     supprimees_.clear();
     remplirListe();
@@ -562,7 +596,8 @@ void TfrmDetailPaiementInterne::remplirListe() {
         const int r = lvLignes->rowCount();
         lvLignes->insertRow(r);
         const QStringList cellules = {l->RAISON_SOCIALE(), MontantToStr(l->MONTANT()), l->REFERENCE(), l->NumeroCompte(),
-                                      NumeroCompteAffiche(*l), l->DIFFERER(), l->REGLEMENT()};
+                                      NumeroCompteAffiche(*l, editees_.count(l.get()) > 0), l->DIFFERER(),
+                                      l->REGLEMENT()};
         for (int c = 0; c < cellules.size(); ++c) lvLignes->setItem(r, c, new QTableWidgetItem(cellules[c]));
     }
     activerActions();
@@ -583,6 +618,7 @@ void TfrmDetailPaiementInterne::Ajouter() {
     l->SetPAIEMENT_ID(paiement_);
     l->SetSEPA(ModeSEPA ? QStringLiteral("O") : QStringLiteral("N"));
     if (!editerLigne(0, *l, compteLiaison_, montant_, etablissement_, raisonSociale_)) return;
+    editees_.insert(l.get());
     lignes_.push_back(std::move(l));
     remplirListe();
     lvLignes->setCurrentCell(NombreLignes() - 1, 0);
@@ -593,6 +629,7 @@ void TfrmDetailPaiementInterne::Modifier(int ligne) {
     if (!editerLigne(1, *lignes_[static_cast<std::size_t>(ligne)], compteLiaison_, montant_, etablissement_,
                      raisonSociale_))
         return;
+    editees_.insert(lignes_[static_cast<std::size_t>(ligne)].get());
     remplirListe();
     lvLignes->setCurrentCell(0, 0);
 }
@@ -602,6 +639,7 @@ void TfrmDetailPaiementInterne::Supprimer(int ligne) {
     if (main_.GetMessage(73) != mrYes) return;
     const auto& l = *lignes_[static_cast<std::size_t>(ligne)];
     if (l.Etat() != isNew) supprimees_ << QString::number(l.LIGNE_PAIEMENT_ID());
+    editees_.erase(&l);
     lignes_.erase(lignes_.begin() + ligne);
     remplirListe();
     lvLignes->setCurrentCell(0, 0);

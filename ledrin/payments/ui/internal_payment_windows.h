@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "framework/business_objects_payments.h"
@@ -52,10 +53,15 @@ class TfrmDetailLignePaiementInterne : public QDialog {
     // The beneficiary window (tests answer it): mode 1 modification, 2 view; its modal result.
     std::function<int(int mode, std::int64_t id)> editerBeneficiaire;
 
-    // The rules run when the reason, the destination or the payment account change.
+    // The rules run when the reason, the destination or the payment account change, and when the
+    // recipient combo is left.
     void AppliquerMotif();
     void AppliquerDestination();
     void SortieCompte();
+    void SortieDestinataire();
+
+    static constexpr int kAide = 5311;
+    int HelpContext() const { return kAide; }
 
   private:
     void afficherCoordonnees(const std::optional<TCoordonneesBancaires>& c);
@@ -101,6 +107,9 @@ class TfrmDetailPaiementInterne : public QDialog {
                        const QString& etablissement, const QString& nomBeneficiaire)>
         editerLigne;
 
+    static constexpr int kAide = 531;
+    int HelpContext() const { return kAide; }
+
     void Ajouter();
     void Modifier(int ligne);
     void Supprimer(int ligne);
@@ -125,12 +134,16 @@ class TfrmDetailPaiementInterne : public QDialog {
     Currency montant_;
     std::vector<std::unique_ptr<TLignePaiement>> lignes_;
     QStringList supprimees_;
+    // The lines that went through the line window: their number is shown as that window stored it.
+    std::set<const TLignePaiement*> editees_;
     std::vector<std::pair<std::int64_t, Currency>> lues_;  // the awaiting lines as read
     EmpreinteEnregistrement empreinte_;                      // and what they held
 };
 
 // The bank account number of a line as the lists show it: the IBAN in groups of four under SEPA or
 // without RIB, else the RIB as bank, branch, account and key (unsplit abroad or for the mode 99).
-QString NumeroCompteAffiche(const TLignePaiement& l);
+// A line edited in the line window holds its number where that window put it: the IBAN only under
+// the installation's SEPA setting with the line's SEPA flag.
+QString NumeroCompteAffiche(const TLignePaiement& l, bool editee = false);
 
 }  // namespace qor::ledrin::payments

@@ -130,7 +130,8 @@ TEST_F(PaiementInterne, SplitPaymentStoresItsLines) {
                               EXPECT_TRUE(f.cbDestination->isEnabled());
                               Choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
                               Choisir(f.cbDestinataire, QStringLiteral("AFFACTURAGE"));
-                              EXPECT_EQ(f.edNoCompte->text(), QStringLiteral("10107001010000000000092"));
+                              EXPECT_EQ(f.edNoCompte->text(), QStringLiteral("10107 00101 00000000000 92"));
+                              EXPECT_EQ(f.edModePaiement->text().left(4), QStringLiteral("1 - "));
                               Choisir(f.cbComptePaiement, QStringLiteral("5151"));
                               EXPECT_TRUE(f.cbReglement->isChecked()) << "a PMTD account settles automatically";
                               f.edMontant->SetCurrencyValue(Currency::fromRaw(120 * 10000));
@@ -151,6 +152,7 @@ TEST_F(PaiementInterne, SplitPaymentStoresItsLines) {
     EXPECT_EQ(w->Somme(), Currency::fromRaw(300 * 10000));
     ASSERT_TRUE(w->Valider());
     EXPECT_EQ(lignes(10).toStdString(), "AU|B|-|80.00|5151|O|O\nOP|O|-|100.00|5159|N|N\nCA|D|7|120.00|5151|O|N");
+    EXPECT_EQ(w->Ligne(1).RIB(), QStringLiteral("10107001010000000000092")) << "stored without its blanks";
     EXPECT_FALSE(poste.dm->InTransaction());
     auto q = dm.QueryPaiementsEnAttente(QStringLiteral("0750002B"), QStringLiteral("I"));
     q->FetchAll();
@@ -377,6 +379,110 @@ TEST_F(PaiementInterne, LineCombosNarrowAndEraseAsTyped) {
         qor::testing::ExpectNarrowsAndErases(c);
     }
     EXPECT_GT(f.cbComptePaiement->count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the recipient combo keeps only the entry its text names: a name that is no entry leaves no
+// recipient (159), whatever was chosen before; the exact name keeps it.
+TEST_F(PaiementInterne, RecipientLeftOnANameOfNoEntry) {
+    for (const bool connu : {false, true}) {
+        SCOPED_TRACE(connu);
+        box.Clear();
+        auto lues = dm.ListeLignesPaiements(10);
+        ASSERT_EQ(lues.size(), 1u);
+        auto& l = *lues.front();
+        l.SetEtat(isUnchanged);
+        TfrmDetailLignePaiementInterne f(*poste.dm, dm);
+        ASSERT_TRUE(f.Preparer(1, l, 0, Currency::fromRaw(300 * 10000), QStringLiteral("0750002B"), "X"));
+        Choisir(f.cbMotif, QString::fromUtf8("Cession"));
+        Choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
+        Choisir(f.cbDestinataire, QStringLiteral("AFFACTURAGE"));
+        ASSERT_FALSE(f.edNoCompte->text().isEmpty());
+        // The edit holds another text than the chosen entry's, then the focus leaves it.
+        f.cbDestinataire->lineEdit()->setText(connu ? QStringLiteral("AFFACTURAGE") : QStringLiteral("ZZZ"));
+        emit f.cbDestinataire->lineEdit()->editingFinished();
+        EXPECT_EQ(f.cbDestinataire->currentIndex() >= 0, connu);
+        EXPECT_EQ(f.edNoCompte->text().isEmpty(), !connu) << "the recipient's bank data follow";
+        f.cbDestinataire->lineEdit()->setText(connu ? QStringLiteral("AFFACTURAGE") : QStringLiteral("ZZZ"));
+        EXPECT_EQ(f.Valider(), connu);
+        if (connu) {
+            EXPECT_EQ(l.DESTINATAIRE_PAIEMENT_ID(), 7);
+            EXPECT_EQ(l.RAISON_SOCIALE(), QStringLiteral("AFFACTURAGE"));
+        } else {
+            EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(159));
+            EXPECT_EQ(l.Etat(), isUnchanged);
+        }
+    }
+}
+
+// A reason or destination that no longer offers the chosen account proposes the first one offered.
+TEST_F(PaiementInterne, FirstOfferedAccountProposedAfterAChange) {
+    auto lues = dm.ListeLignesPaiements(10);
+    ASSERT_EQ(lues.size(), 1u);
+    auto& l = *lues.front();
+    TfrmDetailLignePaiementInterne f(*poste.dm, dm);
+    ASSERT_TRUE(f.Preparer(1, l, Compte("0750002B", "4011"), Currency::fromRaw(300 * 10000),
+                           QStringLiteral("0750002B"), "X"));
+    ASSERT_EQ(f.cbComptePaiement->currentText().left(4), QStringLiteral("5151"));
+    Choisir(f.cbMotif, QStringLiteral("Opposition"));
+    EXPECT_EQ(f.cbComptePaiement->currentText().left(4), QStringLiteral("5159"));
+    EXPECT_FALSE(f.cbReglement->isChecked());
+    ASSERT_TRUE(f.Valider()) << box.Last().text.toStdString();
+    EXPECT_EQ(l.COMPTE_CG_ID(), Compte("0750002B", "5159"));
+    EXPECT_EQ(l.TYPE_DESTINATAIRE_ID(), QStringLiteral("O"));
+}
+
+// The bank number as its kind is laid out: a RIB in its four parts (whole abroad), an IBAN in groups
+// of four.
+TEST_F(PaiementInterne, BankNumberLaidOutByItsKind) {
+    struct Cas {
+        const char* nom;
+        const char* sepa;
+        QChar zone;
+        const char* numero;
+    } cas[] = {{"RIB", "N", QLatin1Char(' '), "30004 00823 00010669012 82"},
+               {"RIB abroad", "N", QLatin1Char('E'), "30004008230001066901282"},
+               {"IBAN", "O", QLatin1Char(' '), "FR76 3000 4008 2300 0106 6901 282"}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sql(QStringLiteral("UPDATE BENEFICIAIRES_PAIEMENTS SET SEPA = '%1', IBAN = 'FR7630004008230001066901282', "
+                           "BIC = 'BNPAFRPP' WHERE BENEFICIAIRE_PAIEMENT_ID = 1")
+                .arg(QLatin1String(c.sepa)));
+        CodeMetropole = c.zone;
+        auto lues = dm.ListeLignesPaiements(10);
+        ASSERT_EQ(lues.size(), 1u);
+        TfrmDetailLignePaiementInterne f(*poste.dm, dm);
+        ASSERT_TRUE(f.Preparer(1, *lues.front(), 0, Currency::fromRaw(300 * 10000), QStringLiteral("0750002B"),
+                               "X"));
+        EXPECT_EQ(f.edNoCompte->text(), QString::fromLatin1(c.numero));
+        EXPECT_EQ(f.edDomiciliation->text(),
+                  c.sepa[0] == 'O' ? QStringLiteral("BNPAFRPP") : QStringLiteral("BNP PARIS"));
+        EXPECT_EQ(f.HelpContext(), 5311);
+    }
+}
+
+// A line that went through the line window shows its number where that window stored it: the IBAN
+// form only under the installation's SEPA setting.
+TEST_F(PaiementInterne, EditedLineShowsTheNumberAsStored) {
+    const QString iban = QStringLiteral("FR7630004008230001066901282");
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET SEPA = 'O', IBAN = 'FR7630004008230001066901282', BIC = 'BNPAFRPP' "
+        "WHERE BENEFICIAIRE_PAIEMENT_ID = 1");
+    for (const bool sepa : {false, true}) {
+        SCOPED_TRACE(sepa);
+        ModeSEPA = sepa;
+        auto w = fenetre(10, {[](TfrmDetailLignePaiementInterne& f) {
+            f.edReference->setText(QStringLiteral("NOUVELLE"));
+        }});
+        EXPECT_EQ(w->HelpContext(), 531);
+        EXPECT_EQ(w->lvLignes->item(0, 4)->text(), TdmPaiementsEnAttente::FormaterIBAN(iban)) << "as loaded";
+        w->Modifier(0);
+        EXPECT_EQ(w->lvLignes->item(0, 4)->text(),
+                  sepa ? TdmPaiementsEnAttente::FormaterIBAN(iban)
+                       : TdmPaiementsEnAttente::FormaterRIB(iban, 1, CodeMetropole));
+    }
 }
 
 }  // namespace
