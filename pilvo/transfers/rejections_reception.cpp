@@ -614,6 +614,7 @@ TResultatReceptionRejets TdmAssistRecepRejets::Receptionner(const std::function<
     std::unique_ptr<TCopieMarquee> copie;
     std::unique_ptr<QTemporaryDir> marque;
     bool nonImprime = false;
+    bool bordereauxEnErreur = false;  // logged in the reception's words already
     const QString tag = QStringLiteral("TfrmAssistRecepRejets.btEditionClick");
     try {
         const ResultatSauvegarde s = SauverAvecReprises<EDBRetenter>(
@@ -624,27 +625,40 @@ TResultatReceptionRejets TdmAssistRecepRejets::Receptionner(const std::function<
                 reimputationsSupprimees_ = reimputationsRejetees_ = false;
                 resultat.receptionId = InsereReception(QStringLiteral("RJ"), QString(), numero_);
                 if (TraiterRejets(resultat.receptionId)) RecreerMemoires();
-                if (imprimer && !imprimer(resultat.receptionId)) {
-                    nonImprime = true;
-                    throw ENonImprime();
-                }
-                // The flag is set on a copy of the set, so that the work folder keeps the set as
-                // received for another attempt; the flagged zip waits beside the received one.
+                // The slips, then the flag on the set: a failure of either ends the run in the
+                // reception's own words (a lock met on the way is tried again as any other).
                 try {
-                    marque = std::make_unique<QTemporaryDir>();
-                    for (const QString& f : FichiersRejets())
-                        file::CopyWholeFile(QDir(dossier_).filePath(f), QDir(marque->path()).filePath(f));
-                    TdmTransferts::MarquerRecu(marque->path(), QStringLiteral("TRREFUS.DBF"), QStringLiteral("deja"));
-                    copie = std::make_unique<TCopieMarquee>(zip_, marque->path(), FichiersRejets());
+                    if (imprimer && !imprimer(resultat.receptionId)) {
+                        nonImprime = true;
+                        throw ENonImprime();
+                    }
+                    // The flag is set on a copy of the set, so that the work folder keeps the set as
+                    // received for another attempt; the flagged zip waits beside the received one.
+                    try {
+                        marque = std::make_unique<QTemporaryDir>();
+                        for (const QString& f : FichiersRejets())
+                            file::CopyWholeFile(QDir(dossier_).filePath(f), QDir(marque->path()).filePath(f));
+                        TdmTransferts::MarquerRecu(marque->path(), QStringLiteral("TRREFUS.DBF"), QStringLiteral("deja"));
+                        copie = std::make_unique<TCopieMarquee>(zip_, marque->path(), FichiersRejets());
+                    } catch (const std::exception&) {
+                        throw ETransfertInvalide(QStringLiteral("Marquage du transfert impossible. "));
+                    }
+                } catch (const ENonImprime&) {
+                    throw;
+                } catch (const EDBRetenter&) {
+                    throw;
+                } catch (const db::DbConflict&) {
+                    throw EDBRetenter(QStringLiteral("Mise à jour de la base impossible"));
                 } catch (const std::exception& e) {
+                    bordereauxEnErreur = true;
                     Main().Log('E', kPrefixe + QStringLiteral("Erreur à la génération des nouveaux bordereaux des rejets ") +
                                         QString::fromUtf8(e.what()),
                                tag);
-                    throw ETransfertInvalide(QStringLiteral("Marquage du transfert impossible. "));
+                    throw;
                 }
             },
             [&](const QString& texte) {
-                if (!nonImprime) Main().Log('E', texte, tag);
+                if (!nonImprime && !bordereauxEnErreur) Main().Log('E', texte, tag);
             });
         if (ReceptionSauvee(Main(), s, copie.get(), zip_, tag, resultat.zipMarque, resultat.message)) {
             resultat.issue = TIssueReceptionRejets::Receptionnee;
@@ -658,7 +672,9 @@ TResultatReceptionRejets TdmAssistRecepRejets::Receptionner(const std::function<
         resultat.message = e.Message();
     } catch (const db::DbError& e) {
         // The server's words go to the log; the user reads what the base refused, in the program's.
-        Main().Log('E', kPrefixe + QStringLiteral("Réception des rejets impossible : ") + QString::fromUtf8(e.what()), tag);
+        if (!bordereauxEnErreur)
+            Main().Log('E', kPrefixe + QStringLiteral("Réception des rejets impossible : ") + QString::fromUtf8(e.what()),
+                       tag);
         const QString refus = TexteRefusServeur(e);
         resultat.message = refus.isEmpty() ? QStringLiteral("Mise à jour de la base impossible") : refus;
     }

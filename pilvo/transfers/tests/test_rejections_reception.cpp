@@ -364,6 +364,28 @@ TEST_F(RecepRejets, UnreadableServicesOfARejectedInvoiceAreLoggedAndStoreNothing
     EXPECT_FALSE(ZipMarque(depot->zip));
 }
 
+// The slips cannot be made: the failure logged in the reception's words, once, the reception refused
+// whole, nothing stored, the zip unflagged.
+TEST_F(RecepRejets, SlipsThatCannotBeMadeAreLoggedAndStoreNothing) {
+    auto depot = Deposer(*state, Jeu());
+    auto dm = Module(*state);
+    ASSERT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+    const std::string avant = Trace();
+    QStringList journal;
+    state->dm->SetLog([&](char niveau, const QString& texte, const QString&) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte;
+    });
+    const auto r = dm->Receptionner([](std::int64_t) -> bool { throw EQorError(QStringLiteral("Etat introuvable.")); });
+    state->dm->SetLog({});
+    EXPECT_EQ(r.issue, TIssueReceptionRejets::Refusee);
+    EXPECT_EQ(r.message, QStringLiteral("Etat introuvable."));
+    EXPECT_EQ(journal, QStringList{QStringLiteral("E|PILVO : Erreur à la génération des nouveaux bordereaux des rejets "
+                                                  "Etat introuvable.")});
+    EXPECT_EQ(Trace(), avant);
+    EXPECT_FALSE(ZipMarque(depot->zip));
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
 // Bad or hostile sets: refused on the checks or by the run, nothing stored, the zip unflagged.
 TEST_F(RecepRejets, HostileSetsStoreNothing) {
     struct Cas {
