@@ -190,6 +190,8 @@ std::vector<ActionDef> build() {
         if (d.name == QLatin1String("ActionRecouvrementSaisie")) d.hint = QString::fromUtf8("Saisie des recouvrements de créances");
         if (d.name == QLatin1String("ActionRecouvrementEdition")) d.hint = QString::fromUtf8("Documents de recouvrement de créances");
         if (d.name == QLatin1String("ActionEncBordereaux")) d.hint = QStringLiteral("Bordereaux des encaissements");
+        if (d.name == QLatin1String("ActionEcrAutoValidation")) d.hint = QString::fromUtf8("Validation des écritures automatiques");
+        if (d.name == QLatin1String("ActionEcrAutoRejets")) d.hint = QString::fromUtf8("Rejets d'écritures automatiques");
     }
     return v;
 }

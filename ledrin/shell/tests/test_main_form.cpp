@@ -74,7 +74,9 @@ TEST_F(MainFormTest, ActionsSitInTheirMenusWithShortcutsAndToolBarOrder) {
     EXPECT_FALSE(f.Action("ActionConvertisseur")->isVisible());
     // An item with a hint tells what it opens in its tip and in the status bar.
     for (const auto& [nom, conseil] : {std::pair{"ActionBeneficiaires", "Bénéficiaires des paiements"},
-                                       std::pair{"ActionEncBordereaux", "Bordereaux des encaissements"}}) {
+                                       std::pair{"ActionEncBordereaux", "Bordereaux des encaissements"},
+                                       std::pair{"ActionEcrAutoValidation", "Validation des écritures automatiques"},
+                                       std::pair{"ActionEcrAutoRejets", "Rejets d'écritures automatiques"}}) {
         QAction* a = f.Action(QString::fromLatin1(nom));
         ASSERT_NE(a, nullptr) << nom;
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(conseil));
