@@ -547,7 +547,7 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t pa
     } catch (const std::exception& e) {
         const QString texte = QString::fromUtf8(e.what());
         dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + texte,
-                QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementInterne"));
+                QStringLiteral("TfrmDetailPaiementInterne.btOKClick"));
         // A line's write that waited past the server's lock time-out says so (240) before the 249.
         return TIssueEcriture::Erreur(texte, dynamic_cast<const EDBMAJDeadLock*>(&e) ? 240 : 0);
     }
@@ -755,8 +755,11 @@ void TdmPaiementsEnAttente::AnnulerRappelerPaiementExt(std::int64_t paiement, bo
                 {{QStringLiteral("a"), annuler ? QStringLiteral("O") : QStringLiteral("N")}, v[0]});
         t.Commit();
     } catch (const db::DbError& e) {
-        const QString texte = L("LEDR : Echec à la mise à jour du paiement externe.") + QLatin1Char('\r') + e.text();
-        dm_.Log('W', texte, QStringLiteral("TdmPaiementsEnAttente.AnnulerRappelerPaiementExt"));
+        // The log keeps the server's words; the user reads the program's, and a wait for another
+        // workstation's lock is told as such.
+        const QString texte = L("LEDR : Echec à la mise à jour du paiement externe.");
+        dm_.Log('W', texte + QLatin1Char('\r') + e.text(), QStringLiteral("TdmPaiementsEnAttente.AnnulerRappelerPaiementExt"));
+        if (AttenteVerrouEchouee(e)) throw EDBMAJDeadLock(texte + QLatin1Char('\r') + dm_.GetMessageTexte(240));
         throw EQorError(texte);
     }
 }

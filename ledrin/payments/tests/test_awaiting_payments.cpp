@@ -223,6 +223,28 @@ TEST_F(EnAttente, CancelAndRecallOnlyWhileAwaiting) {
     EXPECT_FALSE(poste.dm->InTransaction());
 }
 
+// Another workstation holds the payment's row past the lock time-out: the cancel fails in the
+// program's words, never the server's, and leaves the payment as it was.
+TEST_F(EnAttente, CancelKeptWaitingByAnotherWorkstationSaysSoInFrench) {
+    Poste autre;
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    {
+        qor::TransactionGuard tenue(*autre.dm);
+        qor::db::OpenStatement(autre.dm->MyConnection(),
+                               QStringLiteral("SELECT PAIEMENT_ID FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21 FOR UPDATE"),
+                               {});
+        try {
+            dm.AnnulerRappelerPaiementExt(21, true);
+            ADD_FAILURE() << "the cancel went through another workstation's lock";
+        } catch (const qor::EDBMAJDeadLock& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8("LEDR : Echec à la mise à jour du paiement externe.\r") +
+                                       poste.dm->GetMessageTexte(240));
+        }
+    }
+    EXPECT_EQ(Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21"), "N");
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
 // The manual payment: its states, the null ids, the move to another establishment.
 TEST_F(EnAttente, ManualPaymentWrites) {
     TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);

@@ -345,8 +345,7 @@ void TfrmDetailLignePaiementInterne::afficherCoordonnees(const std::optional<TCo
     edNoCompte->clear();
     edDomiciliation->clear();
     if (!c) return;
-    edModePaiement->setText((c->modePaiement > 0 ? QString::number(c->modePaiement) : QString()) +
-                            QStringLiteral(" - ") + c->libelleMode);
+    edModePaiement->setText(QString::number(c->modePaiement) + QStringLiteral(" - ") + c->libelleMode);
     // The number as its kind is laid out: a RIB as bank, branch, account and key (whole abroad or for
     // the mode 99), an IBAN in groups of four; letters and digits only.
     if (c->sepa != QLatin1String("O") && !c->rib.trimmed().isEmpty()) {
