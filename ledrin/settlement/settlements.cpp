@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -358,7 +359,9 @@ bool TdmReglement::InfoTeneurOK(const QString& etablissement) {
                                {{QStringLiteral("e"), etablissement}});
     if (q->IsEmpty()) return false;
     const auto t = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString().trimmed(); };
-    return !t(0).isEmpty() && t(1).size() == 7 && !t(2).isEmpty();
+    // A wrong IBAN key is refused here, before any paper of the settlement is printed, rather than by
+    // the file writer at the very end.
+    return !t(0).isEmpty() && t(1).size() == 7 && ControleIBAN(t(2), true);
 }
 
 bool TdmReglement::ReglAvantSEPA(std::int64_t reglement) {

@@ -432,9 +432,15 @@ TEST_F(AssistantReglement, MissingBankOrHolderDataStopsTheFirstPage) {
         {"UPDATE COMPTES_DEPOTS SET REMETTANT_BDF = ''", "N", qor::dmMain()->GetMessageTexte(200)},
         {"UPDATE COMPTES_DEPOTS SET TENEUR_ID = NULL", "O",
          QString::fromUtf8("Vous devez renseigner ou compléter les informations du teneur de compte.")},
+        // The holder's IBAN with a wrong check key (the right one ends in 06).
+        {"UPDATE TENEURS_COMPTES SET IBAN = 'FR1420041010050500013M02607'", "O",
+         QString::fromUtf8("Vous devez renseigner ou compléter les informations du teneur de compte.")},
     };
+    Sql("DELETE FROM TENEURS_COMPTES");
+    Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (1, 'DRFIP PARIS', '0750090', "
+        "'FR1420041010050500013M02606')");
     for (const Cas& c : cas) {
-        Sql("UPDATE COMPTES_DEPOTS SET GUICHET_BDF = '75000', REMETTANT_BDF = '123456', TENEUR_ID = NULL");
+        Sql("UPDATE COMPTES_DEPOTS SET GUICHET_BDF = '75000', REMETTANT_BDF = '123456', TENEUR_ID = 1");
         Sql(QString::fromLatin1(c.sql));
         Sql(QStringLiteral("UPDATE CONSTANTES SET SEPA = '%1'").arg(QString::fromLatin1(c.sepa)));
         TdmReglement dm(*poste.dm, ctx);
