@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,6 +31,19 @@ using namespace payments_test;
 using namespace qor::ledrin::settlement;
 
 namespace {
+
+// The menus the window brings to the main window's bar, each as "title: action, action, -".
+QStringList menus(QWidget& w) {
+    QStringList r;
+    for (QMenuBar* barre : w.findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+        for (QAction* a : barre->actions()) {
+            if (!a->menu()) continue;
+            QStringList actions;
+            for (QAction* b : a->menu()->actions()) actions << (b->isSeparator() ? QStringLiteral("-") : b->text());
+            r << a->menu()->title() + QStringLiteral(": ") + actions.join(QStringLiteral(", "));
+        }
+    return r;
+}
 
 void app() { qor::testing::EnsureApplication("test_settlement_wizard"); }
 
@@ -213,6 +228,9 @@ TEST_F(AssistantReglement, FolderGoneAtTheEndRollsBack) {
 
 TEST_F(AssistantReglement, TheTreeOffersToSettleWhatAwaits) {
     TfrmVisuReglement f;
+    EXPECT_EQ(menus(f).join(QLatin1Char('\n')).toStdString(),
+              "Règlement: &Actualiser, &Imprimer, &Effectuer le règlement...")
+        << "one menu, the template's";
     f.Rafraichir(QStringLiteral("0750001A"), -1);
     ASSERT_NE(f.tvMaitre->currentItem(), nullptr);
     EXPECT_EQ(f.tvMaitre->currentItem()->text(0), "en attente");

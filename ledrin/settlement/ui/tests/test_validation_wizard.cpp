@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -27,6 +29,19 @@ using namespace qor::ledrin::settlement;
 namespace {
 
 void app() { qor::testing::EnsureApplication("test_validation_wizard"); }
+
+// The menus the window brings to the main window's bar, each as "title: action, action, -".
+QStringList menus(QWidget& w) {
+    QStringList r;
+    for (QMenuBar* barre : w.findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+        for (QAction* a : barre->actions()) {
+            if (!a->menu()) continue;
+            QStringList actions;
+            for (QAction* b : a->menu()->actions()) actions << (b->isSeparator() ? QStringLiteral("-") : b->text());
+            r << a->menu()->title() + QStringLiteral(": ") + actions.join(QStringLiteral(", "));
+        }
+    return r;
+}
 
 const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
 const QString kCollege = QStringLiteral("0750002B");
@@ -271,6 +286,16 @@ TEST_F(AssistantValidation, ASecondUserStaysOnTheFirstPage) {
     EXPECT_EQ(boite.Messages().back().text,
               QString::fromUtf8("Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer."));
     EXPECT_FALSE(second.ValidationEnCours());
+}
+
+// One menu, the template's, under the window's name; the tree's pop-up lists the same.
+TEST_F(AssistantValidation, TheWindowHasOneMenu) {
+    TfrmVisuValidPaiements f;
+    EXPECT_EQ(menus(f).join(QLatin1Char('\n')).toStdString(),
+              "Validation des paiements: &Actualiser, &Valider, &Rééditer, -");
+    QStringList popup;
+    for (QAction* a : f.tvMaitre->actions()) popup << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(popup.join(QStringLiteral(", ")).toStdString(), "&Actualiser, &Valider, &Rééditer, -");
 }
 
 TEST_F(AssistantValidation, TheWindowShowsTheNewRunFirst) {
