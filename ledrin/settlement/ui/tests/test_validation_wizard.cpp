@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -286,6 +287,28 @@ TEST_F(AssistantValidation, ASecondUserStaysOnTheFirstPage) {
     EXPECT_EQ(boite.Messages().back().text,
               QString::fromUtf8("Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer."));
     EXPECT_FALSE(second.ValidationEnCours());
+}
+
+// The server refuses the snapshot of the payees' bank data: the first page stays, with the error
+// message, and nothing is left open.
+TEST_F(AssistantValidation, ARefusedSnapshotIsAnError) {
+    interne(11, "99999000010000000000112", {"30.00"});
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_REFUS_INSTANTANE BEFORE UPDATE ON LIGNES_PAIEMENTS FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'"));
+    struct Fin {
+        std::unique_ptr<qor::db::Connection>& admin;
+        ~Fin() { admin->Execute(QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_INSTANTANE")); }
+    } fin{admin};
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    TfrmAssistValidationPaiements w(dm);
+    w.Suivant();
+    EXPECT_EQ(page(w), 0);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Messages().back().text, poste.dm->GetMessageTexte(196));
+    EXPECT_EQ(boite.Messages().back().kind, qor::mtError);
+    EXPECT_FALSE(dm.ValidationEnCours());
 }
 
 // One menu, the template's, under the window's name; the tree's pop-up lists the same.
