@@ -90,12 +90,13 @@ QDateTime TdmValidationPaiements::Executer() {
         ControleGenerationEcriture(moment);
         SupprimerPEAnnules();
         t.Commit();
+    } catch (const EDBMAJDeadLock&) {
+        echec = dm_.GetMessageTexte(240);
     } catch (const EQorError& e) {
         echec = e.Message();
     } catch (const std::exception& e) {
-        dm_.Log('I', L("LEDRIN : Erreur lors de la génération des écritures des paiements en attente : ") +
-                         QString::fromUtf8(e.what()),
-                QStringLiteral("TdmValidationPaiements.ControleGenerationEcriture"));
+        dm_.Log('E', L("LEDRIN : Erreur lors de la validation des paiements en attente : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmAssistValidationPaiements.Executer"));
         echec = dynamic_cast<const db::DbConflict*>(&e) ? dm_.GetMessageTexte(240) : dm_.GetMessageTexte(196);
     }
     libereFlagGenAuto();
@@ -387,13 +388,20 @@ void TdmValidationPaiements::StockageRibDomiciliation() {
 }
 
 int TdmValidationPaiements::DernierNumeroCertificat(const QString& etablissement) {
-    return static_cast<int>(db::ScalarInteger(
-        dm_.MyConnection(),
-        QStringLiteral("SELECT GREATEST(COALESCE((SELECT MAX(l.NUMERO_CERTIFICAT) FROM LIGNES_PAIEMENTS l JOIN PAIEMENTS p "
-                       "ON p.PAIEMENT_ID = l.PAIEMENT_ID WHERE p.ETABLISSEMENT_ID = :e), 0), COALESCE((SELECT "
-                       "MAX(x.NUMERO_CERTIFICAT) FROM PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON p.PAIEMENT_ID = "
-                       "x.PAIEMENT_ID WHERE p.ETABLISSEMENT_ID = :e), 0))"),
-        {{QStringLiteral("e"), etablissement}}));
+    try {
+        return static_cast<int>(db::ScalarInteger(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT GREATEST(COALESCE((SELECT MAX(l.NUMERO_CERTIFICAT) FROM LIGNES_PAIEMENTS l JOIN "
+                           "PAIEMENTS p ON p.PAIEMENT_ID = l.PAIEMENT_ID WHERE p.ETABLISSEMENT_ID = :e), 0), "
+                           "COALESCE((SELECT MAX(x.NUMERO_CERTIFICAT) FROM PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON "
+                           "p.PAIEMENT_ID = x.PAIEMENT_ID WHERE p.ETABLISSEMENT_ID = :e), 0))"),
+            {{QStringLiteral("e"), etablissement}}));
+    } catch (const db::DbError& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la construction de la requête de recherche du numéro de certificat : ") +
+                         e.text(),
+                QStringLiteral("TdmValidationPaiements.CreationNumeroCertificat"));
+        throw;
+    }
 }
 
 // The payments whose payee is not the one ordered (internal lines) or whose bank data were corrected
@@ -662,11 +670,18 @@ void TdmValidationPaiements::ecrituresInternes() {
         const Generation& premier = rows[i];
         const QString bord = QStringLiteral("Bord.  ") + premier.bord.left(3);
         QString reference = bord;
-        auto nord = db::OpenStatement(dm_.MyConnection(),
-                                      QStringLiteral("SELECT DISTINCT NORD FROM OPERATIONS_BUDGETAIRES WHERE PAIEMENT_ID = :p"),
-                                      {{QStringLiteral("p"), static_cast<long long>(premier.paiement)}});
-        if (nord->RecordCount() == 1 && !nord->Fields(0).IsNull())
-            reference += QStringLiteral(" Mdt. ") + QString::number(nord->Fields(0).AsString().trimmed().toLongLong());
+        try {
+            auto nord = db::OpenStatement(
+                dm_.MyConnection(), QStringLiteral("SELECT DISTINCT NORD FROM OPERATIONS_BUDGETAIRES WHERE PAIEMENT_ID = :p"),
+                {{QStringLiteral("p"), static_cast<long long>(premier.paiement)}});
+            if (nord->RecordCount() == 1 && !nord->Fields(0).IsNull())
+                reference += QStringLiteral(" Mdt. ") + QString::number(nord->Fields(0).AsString().trimmed().toLongLong());
+        } catch (const db::DbError& e) {
+            dm_.Log('I', L("LEDRIN : Erreur lors de la construction de la requête de recherche du n° de mandat : ") +
+                             e.text(),
+                    QStringLiteral("TdmValidationPaiements.RechercheMandat"));
+            throw;
+        }
         const std::int64_t e = nouvelleEcriture(premier.etabEcriture);
         int numero = 0;
         Currency total;
@@ -683,14 +698,35 @@ void TdmValidationPaiements::ecrituresInternes() {
             total += run;
         }
         ligne(premier.etabEcriture, e, premier.credit, true, total, reference, ++numero);
-        if (j - i > 1)
-            db::Run(dm_.MyConnection(), QStringLiteral("UPDATE LIGNES_ECRITURES SET REFERENCE = :r WHERE ECRITURE_ID = :e"),
-                    {{QStringLiteral("r"), bord}, {QStringLiteral("e"), static_cast<long long>(e)}});
+        if (j - i > 1) {
+            try {
+                db::Run(dm_.MyConnection(), QStringLiteral("UPDATE LIGNES_ECRITURES SET REFERENCE = :r WHERE ECRITURE_ID = :e"),
+                        {{QStringLiteral("r"), bord}, {QStringLiteral("e"), static_cast<long long>(e)}});
+            } catch (const db::DbError& x) {
+                dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour des lignes d'écriture : ") + x.text(),
+                        QStringLiteral("TdmValidationPaiements.UpdateReference"));
+                if (dynamic_cast<const db::DbDuplicateKey*>(&x) || dynamic_cast<const db::DbDeadlock*>(&x))
+                    throw EDBMAJDeadLock(L("Ligne d'écriture modifiée par un tiers"));
+                throw;
+            }
+        }
         i = j;
     }
 }
 
 void TdmValidationPaiements::ControleGenerationEcriture(const QDateTime& moment) {
+    try {
+        genererEcritures(moment);
+    } catch (const db::DbError& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la génération des écritures des paiements en attente : ") + e.text(),
+                QStringLiteral("TdmValidationPaiements.ControleGenerationEcriture"));
+        if (dynamic_cast<const db::DbDuplicateKey*>(&e) || dynamic_cast<const db::DbDeadlock*>(&e))
+            throw EDBMAJDeadLock(L("Paiement modifiée par un autre utilisateur. [ControleGenerationEcriture]"));
+        throw;
+    }
+}
+
+void TdmValidationPaiements::genererEcritures(const QDateTime& moment) {
     // A pending payment whose entry would lack an account is refused before anything is written: it
     // would be stamped validated without its entry.
     db::NamedValues v;

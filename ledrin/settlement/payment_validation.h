@@ -175,6 +175,7 @@ class TdmValidationPaiements {
   private:
     QDateTime momentRun();
     QString dans(const QString& colonne, db::NamedValues& v) const;
+    void genererEcritures(const QDateTime& moment);
     void ecrituresManuelles();
     void ecrituresInternes();
     std::int64_t nouvelleEcriture(const QString& etablissement);

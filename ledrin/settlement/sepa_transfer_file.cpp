@@ -167,6 +167,7 @@ std::vector<TLigneVirement> TdmReglementXML::SelectPaiementsXML(int compteDepot,
             l.tp = texte(*q, 16).at(0);
             l.reference = l.tp == QLatin1Char('E') ? sur30(texte(*q, 13)) + QLatin1Char('-') + sur30(texte(*q, 14))
                                                    : sur30(texte(*q, 13));
+            if (l.tp == QLatin1Char('E')) l.reference2 = texte(*q, 14).trimmed();
             // What the transfer pays, so that the slips going with the file add what the file does.
             l.montant = q->Fields(15).AsCurrency().rounded(2);
             l.etabIdSup = texte(*q, 17);

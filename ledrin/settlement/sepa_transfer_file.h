@@ -28,6 +28,7 @@ struct TLigneVirement {
     QString ibanCd;                     // the deposit account's IBAN
     QString bicDest, ibanDest, raisonDest, raisonBenef;
     QString reference;                  // 30 characters (61 for an external payment: both references)
+    QString reference2;                 // an external payment's second reference, trimmed, for the papers
     Currency montant;                   // rounded to the cent: what the transfer pays
     QChar tp;                           // 'I' internal line, 'M' manual payment, 'E' external payment
     QString etabIdSup, patroSup;        // the supporting establishment of a supported one, else empty

@@ -231,10 +231,14 @@ std::unique_ptr<report::Report> rapport(const std::vector<LigneRapport>& lignes,
 std::unique_ptr<report::Report> rapportFichier(const TDonneesDocuments& d, const Decalage& decalage) {
     std::vector<LigneRapport> lignes;
     if (d.sepa) {
-        for (const auto& v : d.virements)
-            lignes.push_back({v.raisonDest, v.montant, v.reference,
-                              QString(v.tp) == QLatin1String("E") ? QString() : v.patronyme, v.bicDest,
+        // An outside payment's line carries both references: the first is its reference, the second
+        // its correspondence.
+        for (const auto& v : d.virements) {
+            const bool externe = v.tp == QLatin1Char('E');
+            lignes.push_back({v.raisonDest, v.montant, externe ? v.reference.left(30).trimmed() : v.reference,
+                              correspondance(QString(v.tp), v.patronyme, v.reference2), v.bicDest,
                               FormaterIban(v.ibanDest)});
+        }
     } else {
         for (const auto& f : d.fichier) {
             const QString rib = f.rib;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -183,9 +184,15 @@ TdmReglement::Detail TdmReglement::VisuDetailReglement(int compteDepot, std::int
 
 namespace {
 
+// The detail lists' orders: by transfer number (none while awaiting), establishment, payment account,
+// amount, payee and reference; an establishment's settled payments by settlement, newest first.
+const QString kOrdreDetail = QStringLiteral("14, 1, 3, 17, 6, 5");
+const QString kOrdreEtablissement = QStringLiteral("15 DESC, 1, 3, 17, 6, 5");
+
 // The rows of the payments that `filtre` keeps (one text per kind: lines, manual, external), with
 // their establishment, payment account, payee and beneficiary, and their settlement.
-QString selectionDetail(const QString& lignes, const QString& manuels, const QString& externes) {
+QString selectionDetail(const QString& lignes, const QString& manuels, const QString& externes,
+                        const QString& ordre = kOrdreDetail) {
     const QString commun = QStringLiteral(
         "JOIN PAIEMENTS p ON p.PAIEMENT_ID = %1.PAIEMENT_ID JOIN ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = "
         "p.ETABLISSEMENT_ID LEFT JOIN REGLEMENTS r ON r.REGLEMENT_ID = %1.REGLEMENT_ID ");
@@ -214,7 +221,7 @@ QString selectionDetail(const QString& lignes, const QString& manuels, const QSt
                         QStringLiteral("x.DESTINATAIRE"), QStringLiteral("0")) +
            QStringLiteral("FROM PAIEMENTS_EXTERNES x ") + commun.arg(QStringLiteral("x")) +
            QStringLiteral("LEFT JOIN COMPTES_CG c ON c.COMPTE_CG_ID = x.COMPTE_PAIEMENT_ID WHERE ") + externes +
-           QStringLiteral(" ORDER BY 1, 3, 5, 17");
+           QStringLiteral(" ORDER BY ") + ordre;
 }
 
 std::vector<TLigneDetailReglement> lireDetail(db::Dataset& q) {
@@ -281,7 +288,7 @@ std::vector<TLigneDetailReglement> TdmReglement::LignesEtablissement(const QStri
     try {
         auto q = db::OpenStatement(dm_.MyConnection(),
                                    selectionDetail(regle.arg(QStringLiteral("l")), regle.arg(QStringLiteral("m")),
-                                                   regle.arg(QStringLiteral("x"))),
+                                                   regle.arg(QStringLiteral("x")), kOrdreEtablissement),
                                    {{QStringLiteral("e"), etablissement}});
         return lireDetail(*q);
     } catch (const std::exception& e) {
@@ -358,7 +365,9 @@ bool TdmReglement::InfoTeneurOK(const QString& etablissement) {
                                {{QStringLiteral("e"), etablissement}});
     if (q->IsEmpty()) return false;
     const auto t = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString().trimmed(); };
-    return !t(0).isEmpty() && t(1).size() == 7 && !t(2).isEmpty();
+    // A wrong IBAN key is refused here, before any paper of the settlement is printed, rather than by
+    // the file writer at the very end.
+    return !t(0).isEmpty() && t(1).size() == 7 && ControleIBAN(t(2), true);
 }
 
 bool TdmReglement::ReglAvantSEPA(std::int64_t reglement) {

@@ -211,14 +211,21 @@ std::unique_ptr<report::Report> CreerEtatCertificat(const std::vector<TLigneCert
     police.setPointSizeF(9);
     r.setDefaultFont(police);
     auto t = std::make_unique<report::TableDataSource>(
-        QStringList{"CLE", "ETAB", "PATRONYME", "ADRESSE", "VILLE", "ANNEXE", "NUMERO", "ORDONNE", "ORDONNE_COMPTE",
-                    "CERTIFIE", "NOUVEAU", "NOUVEAU_COMPTE", "MONTANT", "MOTIF", "DATE", "NOTE", "REFERENCE"});
+        QStringList{"CLE", "ETAB", "ANNEXE", "PATRONYME", "ADRESSE1", "ADRESSE2", "ADRESSE3", "NUMERO", "ORDONNE",
+                    "ORDONNE_COMPTE", "CERTIFIE", "NOUVEAU", "NOUVEAU_COMPTE", "MONTANT", "MOTIF", "DATE", "NOTE",
+                    "REFERENCE"});
     for (const auto& l : lignes) {
         const QDate date = l.dateValidation.isValid() ? l.dateValidation : entete.dateTravail;
-        t->addRow({QStringLiteral("%1/%2").arg(l.adresse1).arg(l.paiement), l.etablissement, l.patronyme,
-                   l.adresse1 + (l.adresse2.isEmpty() ? QString() : QStringLiteral(", ") + l.adresse2),
-                   l.codePostal + QLatin1Char(' ') + l.ville,
-                   l.supportId.isEmpty() ? QString() : QStringLiteral("Budget annexe : ") + l.supportId + QLatin1Char(' ') + l.supportPatronyme,
+        // The address moves up into an empty second line.
+        QStringList adresse{l.adresse1};
+        if (!l.adresse2.isEmpty()) adresse << l.adresse2;
+        adresse << QStringList{l.codePostal, l.ville}.join(QLatin1Char(' ')).trimmed();
+        while (adresse.size() < 3) adresse << QString();
+        // An annex without documents is certified under its supporting establishment's code and name.
+        const bool annexe = !l.supportId.isEmpty();
+        t->addRow({QStringLiteral("%1/%2").arg(l.adresse1).arg(l.paiement),
+                   annexe ? l.supportId + QLatin1Char(' ') + l.supportPatronyme : l.etablissement,
+                   annexe ? QStringLiteral("Budget annexe :") : QString(), l.patronyme, adresse[0], adresse[1], adresse[2],
                    QString::number(l.numero), l.ordonne,
                    compteBancaire(l.ordonneSepa, l.ordonneRib, l.ordonneIban, l.ordonneBic, l.ordonneMode, contexte.codeMetropole),
                    M(l.montantCertifie), l.nouveau,
@@ -232,29 +239,51 @@ std::unique_ptr<report::Report> CreerEtatCertificat(const std::vector<TLigneCert
     }
     r.setDataSource(std::move(t));
     const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
+    // Each payment's certificate starts a page under the identity block of the payment's
+    // establishment; a certificate running over a page repeats the block, not the certificate's heading.
+    auto& page = r.addGroup(QStringLiteral("PAGE"), QStringLiteral("CLE"));
+    page.setNewPage(true);
+    page.setReprintHeader(true);
+    Band& ih = page.header();
+    QString collectivite = entete.libelleCollectivite;
+    if (!entete.region.isEmpty())
+        collectivite = QStringLiteral("REGION : ") + entete.region;
+    else if (!entete.departement.isEmpty())
+        collectivite = QStringLiteral("DEPARTEMENT : ") + entete.departement;
+    ih.addText(QStringLiteral("Ministère : ") + entete.ministere, QRectF(0, 0, 60, 4.5));
+    ih.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 5, 60, 4.5));
+    if (!collectivite.isEmpty()) ih.addText(collectivite, QRectF(0, 10, 60, 4.5));
+    ih.addText(QStringLiteral("Etablissement  : "), QRectF(62, 0, 27, 4.5));
+    ih.addField(QStringLiteral("ETAB"), QRectF(89, 0, 60, 4.5));
+    ih.addField(QStringLiteral("ANNEXE"), QRectF(62, 5, 27, 4.5));
+    ih.addField(QStringLiteral("PATRONYME"), QRectF(89, 5, 60, 4.5));
+    ih.addField(QStringLiteral("ADRESSE1"), QRectF(89, 10, 60, 4.5));
+    ih.addField(QStringLiteral("ADRESSE2"), QRectF(89, 15, 60, 4.5));
+    ih.addField(QStringLiteral("ADRESSE3"), QRectF(89, 20, 60, 4.5));
+    ih.addText(QStringLiteral("Exercice : ") + QString::number(entete.exercice), QRectF(150, 0, 47, 4.5))
+        .setAlignment(Qt::AlignRight | Qt::AlignTop);
+    ih.addText(QStringLiteral("Edité le : ") + entete.DateTravailTexte(), QRectF(150, 5, 47, 4.5))
+        .setAlignment(Qt::AlignRight | Qt::AlignTop);
+    auto& numeroPage = ih.addSystem(report::SystemValue::PageNumber, QRectF(150, 10, 47, 4.5));
+    numeroPage.setPrefix(QStringLiteral("Page : "));
+    numeroPage.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    ih.setHeight(27);
     auto& groupe = r.addGroup(QStringLiteral("CERTIFICAT"), QStringLiteral("CLE"));
-    groupe.setNewPage(true);
     Band& gh = groupe.header();
-    gh.addText(QStringLiteral("Etablissement  : "), QRectF(0, 0, 30, 5));
-    gh.addField(QStringLiteral("ETAB"), QRectF(30, 0, 20, 5));
-    gh.addField(QStringLiteral("PATRONYME"), QRectF(52, 0, 140, 5));
-    gh.addField(QStringLiteral("ADRESSE"), QRectF(30, 5, 160, 5));
-    gh.addField(QStringLiteral("VILLE"), QRectF(30, 10, 160, 5));
-    gh.addField(QStringLiteral("ANNEXE"), QRectF(0, 15, 190, 5));
-    auto& titre = gh.addText(L("CERTIFICAT DU COMPTABLE N°"), QRectF(40, 25, 90, 7));
+    auto& titre = gh.addText(L("CERTIFICAT DU COMPTABLE N°"), QRectF(40, 0, 90, 7));
     titre.setBold(true);
     titre.setPointSize(12);
-    gh.addField(QStringLiteral("NUMERO"), QRectF(130, 25, 30, 7)).setBold(true);
+    gh.addField(QStringLiteral("NUMERO"), QRectF(130, 0, 30, 7)).setBold(true);
     gh.addMemo(L("L'Agent comptable soussigné certifie, afin de rendre le règlement libératoire, avoir modifié le "
                  "bénéficiaire du paiement ordonnancé au nom de :"),
-               QRectF(0, 37, 190, 10))
+               QRectF(0, 12, 190, 10))
         .setWordWrap(true);
-    gh.addField(QStringLiteral("ORDONNE"), QRectF(10, 48, 180, 5)).setBold(true);
-    gh.addField(QStringLiteral("ORDONNE_COMPTE"), QRectF(10, 53, 180, 5));
-    gh.addText(QStringLiteral("Pour un montant de : "), QRectF(0, 60, 40, 5));
-    gh.addField(QStringLiteral("CERTIFIE"), QRectF(40, 60, 40, 5), masque);
-    gh.addText(QStringLiteral("au profit de : "), QRectF(0, 68, 40, 5));
-    gh.setHeight(75);
+    gh.addField(QStringLiteral("ORDONNE"), QRectF(10, 23, 180, 5)).setBold(true);
+    gh.addField(QStringLiteral("ORDONNE_COMPTE"), QRectF(10, 28, 180, 5));
+    gh.addText(QStringLiteral("Pour un montant de : "), QRectF(0, 35, 40, 5));
+    gh.addField(QStringLiteral("CERTIFIE"), QRectF(40, 35, 40, 5), masque);
+    gh.addText(QStringLiteral("au profit de : "), QRectF(0, 43, 40, 5));
+    gh.setHeight(50);
     Band& detail = r.addBand(BandKind::Detail);
     detail.addField(QStringLiteral("NOUVEAU"), QRectF(10, 0, 180, 5)).setBold(true);
     detail.addField(QStringLiteral("NOUVEAU_COMPTE"), QRectF(10, 5, 180, 5));
@@ -298,21 +327,25 @@ std::unique_ptr<report::Report> CreerEtatDecompte(const std::vector<TLigneDecomp
     auto recap = std::make_shared<std::map<QString, std::shared_ptr<report::TableDataSource>>>();
     std::map<QString, std::map<QString, std::pair<QString, Currency>>> sommes;
     std::map<QString, bool> ordres;
+    std::map<QString, std::pair<QString, QDate>> recapEntete;  // the establishment's name and its first row's date
     for (const auto& l : lignes) {
         if (!ordres.count(l.etablissement)) ordres[l.etablissement] = l.ordresPaiement;
         auto& s = sommes[l.etablissement][l.compteNumero];
         s.first = l.compteLibelle;
         s.second += l.montant;
+        const QDate date = l.dateValidation.isValid() ? l.dateValidation : entete.dateTravail;
+        if (!recapEntete.count(l.etablissement)) recapEntete[l.etablissement] = {l.patronyme, date};
         if (!l.avecFonction) continue;
         const QString banque = l.sepa ? QStringLiteral("IBAN : ") + FormaterIban(l.iban) + QStringLiteral("  BIC : ") + l.bic
                                       : l.domiciliation + QStringLiteral("  ") + FormaterRib(l.rib, l.mode, contexte.codeMetropole);
-        const QDate date = l.dateValidation.isValid() ? l.dateValidation : entete.dateTravail;
         t->addRow({l.etablissement, l.patronyme, coche(ordres[l.etablissement]), l.compteNumero, l.compteLibelle,
                    l.creancier, banque, l.reference, M(l.montant), entete.Date(date)});
     }
     for (const auto& [etab, comptes] : sommes) {
-        auto s = std::make_shared<report::TableDataSource>(QStringList{"COMPTE", "LIBELLE", "MONTANT"});
-        for (const auto& [numero, v] : comptes) s->addRow({numero, v.first, M(v.second)});
+        auto s = std::make_shared<report::TableDataSource>(
+            QStringList{"ETAB", "PATRONYME", "COMPTE", "LIBELLE", "MONTANT", "DATE"});
+        const auto& [patronyme, date] = recapEntete[etab];
+        for (const auto& [numero, v] : comptes) s->addRow({etab, patronyme, numero, v.first, M(v.second), entete.Date(date)});
         (*recap)[etab] = s;
     }
     auto& ge = r.addGroup(QStringLiteral("ETAB"), QStringLiteral("ETAB"));
@@ -322,9 +355,9 @@ std::unique_ptr<report::Report> CreerEtatDecompte(const std::vector<TLigneDecomp
     titre.setBold(true);
     titre.setPointSize(11);
     titre.setAlignment(Qt::AlignHCenter);
-    eh.addText(QStringLiteral("POUR L'ETABLISSEMENT :"), QRectF(60, 7, 45, 5)).setBold(true);
-    eh.addField(QStringLiteral("ETAB"), QRectF(105, 7, 20, 5)).setBold(true);
-    eh.addField(QStringLiteral("PATRONYME"), QRectF(126, 7, 120, 5)).setBold(true);
+    eh.addText(QStringLiteral("POUR L'ETABLISSEMENT :"), QRectF(60, 7, 50, 5)).setBold(true);
+    eh.addField(QStringLiteral("ETAB"), QRectF(110, 7, 20, 5)).setBold(true);
+    eh.addField(QStringLiteral("PATRONYME"), QRectF(131, 7, 120, 5)).setBold(true);
     eh.addComputed(
           [](const report::RenderContext& c) -> report::ComputedValue {
               return c.text(QStringLiteral("ORDRES")).isEmpty() ? QString() : QStringLiteral("JUSTIFIES PAR ORDRES DE PAIEMENT");
@@ -378,13 +411,19 @@ std::unique_ptr<report::Report> CreerEtatDecompte(const std::vector<TLigneDecomp
     sTitre.setBold(true);
     sTitre.setPointSize(11);
     sTitre.setAlignment(Qt::AlignHCenter);
-    auto& a = st.addText(QStringLiteral("Total du compte"), QRectF(40, 12, 150, 6));
+    st.setHeight(10);
+    // The recapitulation holds one establishment: its group heading names it over the column titles.
+    Band& sg = s.addGroup(QStringLiteral("ETAB"), QStringLiteral("ETAB")).header();
+    sg.addText(QStringLiteral("POUR L'ETABLISSEMENT :"), QRectF(60, 0, 50, 5)).setBold(true);
+    sg.addField(QStringLiteral("ETAB"), QRectF(110, 0, 20, 5)).setBold(true);
+    sg.addField(QStringLiteral("PATRONYME"), QRectF(131, 0, 120, 5)).setBold(true);
+    auto& a = sg.addText(QStringLiteral("Total du compte"), QRectF(40, 7, 150, 6));
     a.setBold(true);
     a.setFrame(report::Frame::all());
-    auto& b = st.addText(QStringLiteral("Montant"), QRectF(190, 12, 50, 6));
+    auto& b = sg.addText(QStringLiteral("Montant"), QRectF(190, 7, 50, 6));
     b.setBold(true);
     b.setFrame(report::Frame::all());
-    st.setHeight(19);
+    sg.setHeight(14);
     Band& sd = s.addBand(BandKind::Detail);
     sd.addField(QStringLiteral("COMPTE"), QRectF(41, 0, 30, 4.5));
     sd.addField(QStringLiteral("LIBELLE"), QRectF(72, 0, 117, 4.5));
@@ -397,7 +436,9 @@ std::unique_ptr<report::Report> CreerEtatDecompte(const std::vector<TLigneDecomp
     ss.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(191, 1, 48, 5), masque)
         .setAlignment(Qt::AlignRight);
     ss.addText(QStringLiteral("Fait à ") + contexte.villeAgence, QRectF(180, 9, 100, 5));
-    ss.setHeight(15);
+    ss.addComputed([](const report::RenderContext& c) -> report::ComputedValue { return QStringLiteral("Le ") + c.text(QStringLiteral("DATE")); },
+                   QRectF(180, 14, 100, 5));
+    ss.setHeight(20);
     r.setDataSource(std::move(t));
     return document;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "db/testing/test_database.h"
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/awaiting_payments.h"
@@ -219,6 +220,40 @@ TEST_F(Validation, PaymentWithoutAccountRefuses) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE RIB IS NOT NULL OR NUMERO_CERTIFICAT IS NOT NULL"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES"), 3);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}
+
+// The server refuses to give a split payment's entry lines their common reference: the run is
+// refused whole, the user told to read the log, which names the step and then the generation.
+TEST_F(Validation, RefusedEntryReferenceIsLoggedAndLeavesNothing) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_REFUS_REFERENCE BEFORE UPDATE ON LIGNES_ECRITURES FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'"));
+    struct Fin {
+        std::unique_ptr<qor::db::Connection>& admin;
+        ~Fin() { admin->Execute(QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_REFERENCE")); }
+    } fin{admin};
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    poste.log.clear();
+    try {
+        dm.Executer();
+        ADD_FAILURE() << "validated";
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), poste.dm->GetMessageTexte(196));
+    }
+    // Each line: level, tag, then the text with the server's words in place of "…".
+    QStringList journal;
+    for (const auto& l : poste.log)
+        if (l.tag.startsWith(QStringLiteral("TdmValidationPaiements.")))
+            journal << QStringLiteral("%1|%2|%3")
+                           .arg(QChar::fromLatin1(l.niveau))
+                           .arg(l.tag, QString(l.texte).replace(QStringLiteral("refus du serveur"), QStringLiteral("…")));
+    EXPECT_EQ(journal.join(QLatin1Char('\n')).toStdString(),
+              "I|TdmValidationPaiements.UpdateReference|LEDRIN : Erreur lors de la mise à jour des lignes d'écriture : …\n"
+              "I|TdmValidationPaiements.ControleGenerationEcriture|LEDRIN : Erreur lors de la génération des écritures des "
+              "paiements en attente : …");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
 }
 

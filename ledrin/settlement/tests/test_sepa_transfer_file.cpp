@@ -227,6 +227,10 @@ TEST_F(FichierSEPA, PendingSelectionTakesTransfersOnlyInTheirOrder) {
     // By kind (outside, internal, manual), then payee and beneficiary; the outside payment's two
     // references make 61 characters.
     EXPECT_EQ(vus.join(QLatin1Char(' ')), "E21:61 I2:30 I1:30 I4:30 M11:30");
+    // The papers show an outside payment's second reference on its own.
+    QStringList secondes;
+    for (const auto& l : dm.SelectPaiementsXML(1, -1)) secondes << QStringLiteral("%1%2:%3").arg(l.tp).arg(l.id).arg(l.reference2);
+    EXPECT_EQ(secondes.join(QLatin1Char(' ')), "E21:TRIMESTRE 3 I2: I1: I4: M11:");
 }
 
 TEST_F(FichierSEPA, FileOfASettlementPassesTheSchemaAndTheBanksRules) {

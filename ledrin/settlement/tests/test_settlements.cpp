@@ -127,6 +127,27 @@ TEST_F(Reglements, FirstThenSecondSettlementStampExactlyWhatIsDue) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 2);
 }
 
+// The detail lists read by establishment, payment account, then amount, payee and reference; the
+// settlement's in the same order, an establishment's settled payments newest settlement first.
+TEST_F(Reglements, DetailListsReadByAccountThenAmount) {
+    Sql("UPDATE LIGNES_PAIEMENTS SET REFERENCE = 'Z' WHERE LIGNE_PAIEMENT_ID = 1");
+    Sql("UPDATE PAIEMENTS_MANUELS SET REFERENCE = 'A' WHERE PAIEMENT_ID = 11");
+    Sql(QStringLiteral("UPDATE PAIEMENTS_EXTERNES SET REFERENCE_1 = 'M', COMPTE_PAIEMENT_ID = %1 WHERE PAIEMENT_ID = 21")
+            .arg(Compte(kCollege, QStringLiteral("5151"))));
+    TdmReglement dm(*poste.dm, ctx);
+    const auto vus = [](const std::vector<qor::ledrin::settlement::TLigneDetailReglement>& lignes) {
+        QStringList r;
+        for (const auto& l : lignes) r << QStringLiteral("%1 %2 %3").arg(l.reglementNumero).arg(l.reference, l.montant.toString(2));
+        return r.join(QStringLiteral(", ")).toStdString();
+    };
+    EXPECT_EQ(vus(dm.LignesReglement(1, -1)), "0 Z 10.00, 0 A 20.00, 0 M 30.00");
+    const auto premier = dm.Executer(1);
+    EXPECT_EQ(vus(dm.LignesReglement(1, premier.id)), "1 Z 10.00, 1 A 20.00, 1 M 30.00");
+    Sql("UPDATE LIGNES_PAIEMENTS SET DATE_VALIDATION = '2018-06-16' WHERE LIGNE_PAIEMENT_ID = 6");
+    dm.Executer(1);
+    EXPECT_EQ(vus(dm.LignesEtablissement(QStringLiteral("0750001A"))), "2  10.00, 1 Z 10.00, 1 A 20.00, 1 M 30.00");
+}
+
 // Two users settle one account at once: the number is read under lock in the transaction, so the
 // second waits and is refused; the first commits number 1 with every payment.
 TEST_F(Reglements, TwoSettlementsOfOneAccountOneCommits) {

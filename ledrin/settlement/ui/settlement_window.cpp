@@ -35,12 +35,12 @@ TfrmVisuReglement::TfrmVisuReglement(QWidget* parent) : TfrmModeleArbreVisu(pare
     ActionEffectuerReglement->setObjectName(QStringLiteral("ActionEffectuerReglement"));
     ActionEffectuerReglement->setToolTip(L("Effectuer le règlement"));
     tvMaitre->addAction(ActionEffectuerReglement);
-    if (QMenuBar* barre = findChild<QMenuBar*>()) {
-        QMenu* m = barre->addMenu(L("Règlement"));
-        m->addAction(ActionActualiser);
-        m->addAction(ActionImprimer);
-        m->addAction(ActionEffectuerReglement);
-    }
+    // The template's menu is the window's menu "Règlement".
+    if (auto* barre = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly))
+        if (QAction* premier = barre->actions().value(0); premier && premier->menu()) {
+            premier->menu()->setTitle(L("Règlement"));
+            premier->menu()->addActions({ActionImprimer, ActionEffectuerReglement});
+        }
     connect(ActionEffectuerReglement, &QAction::triggered, this, guarded([this] { ActionEffectuerReglementExecute(); }));
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { ActionImprimerExecute(); }));
     grille_ = new QStandardItemModel(this);

@@ -55,14 +55,16 @@ TfrmVisuValidPaiements::TfrmVisuValidPaiements(QWidget* parent) : TfrmModeleArbr
     ActionReprendreValidation =
         action(this, "ActionReprendreValidation", "&Rééditer", "Réédtier les documents des paiements déjà validés");
     ActionActualiser->setToolTip(L("Actualiser les informations concernant les validations de paiements"));
-    tvMaitre->addAction(ActionValider);
-    tvMaitre->addAction(ActionReprendreValidation);
-    if (QMenuBar* barre = findChild<QMenuBar*>()) {
-        QMenu* m = barre->addMenu(QStringLiteral("Validation des paiements"));
-        m->addAction(ActionActualiser);
-        m->addAction(ActionValider);
-        m->addAction(ActionReprendreValidation);
-    }
+    // The template's menu, renamed, and the tree's pop-up list "Actualiser", then the two runs'
+    // actions and a separator.
+    auto* separateur = new QAction(this);
+    separateur->setSeparator(true);
+    tvMaitre->addActions({ActionValider, ActionReprendreValidation, separateur});
+    if (auto* barre = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly))
+        if (QAction* premier = barre->actions().value(0); premier && premier->menu()) {
+            premier->menu()->setTitle(QStringLiteral("Validation des paiements"));
+            premier->menu()->addActions({ActionValider, ActionReprendreValidation, separateur});
+        }
     connect(ActionValider, &QAction::triggered, this, guarded([this] { ActionValiderExecute(); }));
     connect(ActionReprendreValidation, &QAction::triggered, this,
             guarded([this] { ActionReprendreValidationExecute(); }));

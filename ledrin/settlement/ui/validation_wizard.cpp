@@ -232,7 +232,8 @@ bool TfrmAssistValidationPaiements::ControlePage0() {
         dm_.DebuterValidation();
     } catch (const EQorError& e) {
         btNext->setEnabled(false);
-        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        // Another user's change is a warning; a snapshot that failed otherwise is an error.
+        MessageDlgQOR(e.Message(), e.Message() == dmMain()->GetMessageTexte(240) ? mtWarning : mtError, mbOKOnly, 0);
         return false;
     }
     return true;

@@ -256,6 +256,39 @@ TEST_F(Documents, ReportShowsEstablishmentOrSecondReference) {
     EXPECT_FALSE(s.contains(QStringLiteral("LYCEE EXTERNE")));
 }
 
+// The SEPA form of the same report: the outside payment's first reference, then its second one on
+// the correspondence line, where an internal payment names its establishment.
+TEST_F(Documents, SepaReportShowsEstablishmentOrSecondReference) {
+    d.sepa = true;
+    const auto virement = [](QChar tp, const char* raison, const QString& reference, const char* reference2) {
+        TLigneVirement v;
+        v.tp = tp;
+        v.raisonDest = QString::fromLatin1(raison);
+        v.montant = *Currency::parse(QStringLiteral("10"));
+        v.ibanDest = QStringLiteral("FR7630004000010000000000112");
+        v.patronyme = tp == QLatin1Char('E') ? QStringLiteral("LYCEE EXTERNE") : QStringLiteral("COLLEGE VOLTAIRE");
+        v.reference = reference;
+        v.reference2 = QString::fromLatin1(reference2);
+        return v;
+    };
+    d.virements = {virement(QLatin1Char('I'), "FOURNISSEUR 01", QStringLiteral("MANDAT 12").leftJustified(30), ""),
+                   virement(QLatin1Char('E'), "BOURSE MARTIN",
+                            QStringLiteral("BOURSE").leftJustified(30) + QLatin1Char('-') +
+                                QStringLiteral("TRIMESTRE 3").leftJustified(30),
+                            "TRIMESTRE 3")};
+    d.resume = ResumeFichier(QDate(2018, 6, 18), 2, *Currency::parse(QStringLiteral("20")));
+    TChoixDocuments c;
+    c.bordereau = true;
+    const QStringList p = pages(c);
+    ASSERT_EQ(p.size(), 2);
+    const QString s = espaces(p[1]);
+    // Row by row: reference, IBAN, then the correspondence under the reference.
+    const QString iban = QStringLiteral(" FR76 3000 4000 0100 0000 0000 112 ");
+    EXPECT_TRUE(s.contains(QStringLiteral("MANDAT 12") + iban + QStringLiteral("COLLEGE VOLTAIRE"))) << s.toStdString();
+    EXPECT_TRUE(s.contains(QStringLiteral("BOURSE") + iban + QStringLiteral("TRIMESTRE 3 "))) << s.toStdString();
+    EXPECT_FALSE(s.contains(QStringLiteral("LYCEE EXTERNE")));
+}
+
 // The Treasury cheques' report and the list not Treasury: their titles, rows and totals.
 TEST_F(Documents, ChequesAndNotTreasuryLists) {
     TLigneListe l;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,6 +31,19 @@ using namespace payments_test;
 using namespace qor::ledrin::settlement;
 
 namespace {
+
+// The menus the window brings to the main window's bar, each as "title: action, action, -".
+QStringList menus(QWidget& w) {
+    QStringList r;
+    for (QMenuBar* barre : w.findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+        for (QAction* a : barre->actions()) {
+            if (!a->menu()) continue;
+            QStringList actions;
+            for (QAction* b : a->menu()->actions()) actions << (b->isSeparator() ? QStringLiteral("-") : b->text());
+            r << a->menu()->title() + QStringLiteral(": ") + actions.join(QStringLiteral(", "));
+        }
+    return r;
+}
 
 void app() { qor::testing::EnsureApplication("test_settlement_wizard"); }
 
@@ -213,6 +228,9 @@ TEST_F(AssistantReglement, FolderGoneAtTheEndRollsBack) {
 
 TEST_F(AssistantReglement, TheTreeOffersToSettleWhatAwaits) {
     TfrmVisuReglement f;
+    EXPECT_EQ(menus(f).join(QLatin1Char('\n')).toStdString(),
+              "Règlement: &Actualiser, &Imprimer, &Effectuer le règlement...")
+        << "one menu, the template's";
     f.Rafraichir(QStringLiteral("0750001A"), -1);
     ASSERT_NE(f.tvMaitre->currentItem(), nullptr);
     EXPECT_EQ(f.tvMaitre->currentItem()->text(0), "en attente");
@@ -432,9 +450,15 @@ TEST_F(AssistantReglement, MissingBankOrHolderDataStopsTheFirstPage) {
         {"UPDATE COMPTES_DEPOTS SET REMETTANT_BDF = ''", "N", qor::dmMain()->GetMessageTexte(200)},
         {"UPDATE COMPTES_DEPOTS SET TENEUR_ID = NULL", "O",
          QString::fromUtf8("Vous devez renseigner ou compléter les informations du teneur de compte.")},
+        // The holder's IBAN with a wrong check key (the right one ends in 06).
+        {"UPDATE TENEURS_COMPTES SET IBAN = 'FR1420041010050500013M02607'", "O",
+         QString::fromUtf8("Vous devez renseigner ou compléter les informations du teneur de compte.")},
     };
+    Sql("DELETE FROM TENEURS_COMPTES");
+    Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (1, 'DRFIP PARIS', '0750090', "
+        "'FR1420041010050500013M02606')");
     for (const Cas& c : cas) {
-        Sql("UPDATE COMPTES_DEPOTS SET GUICHET_BDF = '75000', REMETTANT_BDF = '123456', TENEUR_ID = NULL");
+        Sql("UPDATE COMPTES_DEPOTS SET GUICHET_BDF = '75000', REMETTANT_BDF = '123456', TENEUR_ID = 1");
         Sql(QString::fromLatin1(c.sql));
         Sql(QStringLiteral("UPDATE CONSTANTES SET SEPA = '%1'").arg(QString::fromLatin1(c.sepa)));
         TdmReglement dm(*poste.dm, ctx);

@@ -7,9 +7,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -26,6 +30,19 @@ using namespace qor::ledrin::settlement;
 namespace {
 
 void app() { qor::testing::EnsureApplication("test_validation_wizard"); }
+
+// The menus the window brings to the main window's bar, each as "title: action, action, -".
+QStringList menus(QWidget& w) {
+    QStringList r;
+    for (QMenuBar* barre : w.findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+        for (QAction* a : barre->actions()) {
+            if (!a->menu()) continue;
+            QStringList actions;
+            for (QAction* b : a->menu()->actions()) actions << (b->isSeparator() ? QStringLiteral("-") : b->text());
+            r << a->menu()->title() + QStringLiteral(": ") + actions.join(QStringLiteral(", "));
+        }
+    return r;
+}
 
 const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
 const QString kCollege = QStringLiteral("0750002B");
@@ -272,6 +289,38 @@ TEST_F(AssistantValidation, ASecondUserStaysOnTheFirstPage) {
     EXPECT_FALSE(second.ValidationEnCours());
 }
 
+// The server refuses the snapshot of the payees' bank data: the first page stays, with the error
+// message, and nothing is left open.
+TEST_F(AssistantValidation, ARefusedSnapshotIsAnError) {
+    interne(11, "99999000010000000000112", {"30.00"});
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_REFUS_INSTANTANE BEFORE UPDATE ON LIGNES_PAIEMENTS FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'"));
+    struct Fin {
+        std::unique_ptr<qor::db::Connection>& admin;
+        ~Fin() { admin->Execute(QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_INSTANTANE")); }
+    } fin{admin};
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    TfrmAssistValidationPaiements w(dm);
+    w.Suivant();
+    EXPECT_EQ(page(w), 0);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Messages().back().text, poste.dm->GetMessageTexte(196));
+    EXPECT_EQ(boite.Messages().back().kind, qor::mtError);
+    EXPECT_FALSE(dm.ValidationEnCours());
+}
+
+// One menu, the template's, under the window's name; the tree's pop-up lists the same.
+TEST_F(AssistantValidation, TheWindowHasOneMenu) {
+    TfrmVisuValidPaiements f;
+    EXPECT_EQ(menus(f).join(QLatin1Char('\n')).toStdString(),
+              "Validation des paiements: &Actualiser, &Valider, &Rééditer, -");
+    QStringList popup;
+    for (QAction* a : f.tvMaitre->actions()) popup << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(popup.join(QStringLiteral(", ")).toStdString(), "&Actualiser, &Valider, &Rééditer, -");
+}
+
 TEST_F(AssistantValidation, TheWindowShowsTheNewRunFirst) {
     interne(10, kRibBeneficiaire, {"100.00"});
     TfrmVisuValidPaiements f;
@@ -399,4 +448,60 @@ TEST_F(AssistantValidation, ASepaPayeesOtherAccountIsCertified) {
     const QString certificats = dump(QStringLiteral("Certificats"));
     EXPECT_EQ(certificats.count(QString::fromUtf8("CERTIFICAT DU COMPTABLE N°")), 2)
         << certificats.toStdString();
+}
+
+// Each certificate is headed by the identity block of its payment's establishment; an annex without
+// documents is certified under its supporting establishment's code and name. The statements'
+// recapitulation names its establishment and its date.
+TEST_F(AssistantValidation, CertificatesAndRecapitulationCarryTheirHeadings) {
+    interne(11, "99999000010000000000112", {"30.00"});
+    interne(12, "99999000010000000000112", {"12.00"});
+    Sql("UPDATE PAIEMENTS SET ETABLISSEMENT_ID = '0750003C', ETAB_ID = 3 WHERE PAIEMENT_ID = 12");
+    Sql("UPDATE ETABLISSEMENTS SET ADRESSE1 = '12 RUE VOLTAIRE', ADRESSE2 = NULL, CODE_POSTAL = '75011' WHERE "
+        "ETABLISSEMENT_ID IN ('0750002B', '0750003C')");
+    manuel(20, "10.00");
+    Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMLON' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '4011'");
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    const QDateTime run = dm.Executer();
+    TfrmEditionPaiementsValides d(dm, run);
+    d.cbCertificats->setChecked(true);
+    d.cbDecomptes->setChecked(true);
+    d.btOKClick();
+    // A dump's line is an item's place, size and style, then its text; a page's texts in reading order.
+    const auto pages = [](const QString& dump) {
+        static const QRegularExpression place(QStringLiteral("^\\s*(\\S+\\s+){5}"));
+        QStringList r;
+        for (const QString& p : dump.split(QStringLiteral("=== page "), Qt::SkipEmptyParts)) {
+            QStringList textes;
+            for (QString ligne : p.split(QLatin1Char('\n')).mid(1))
+                if (!ligne.trimmed().isEmpty() && !ligne.startsWith(QStringLiteral("!!")))
+                    textes << ligne.remove(place).trimmed();
+            r << textes.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    const QStringList certificats = pages(dump(QStringLiteral("Certificats")));
+    ASSERT_EQ(certificats.size(), 2) << certificats.join(QLatin1Char('\n')).toStdString();
+    const struct {
+        const char* etablissement;
+        const char* nom;
+        const char* page;
+    } attendus[] = {{"0750002B COLLEGE VOLTAIRE", "Budget annexe :|ANNEXE VOLTAIRE", "Page : 1"},
+                    {"0750002B", "COLLEGE VOLTAIRE", "Page : 2"}};
+    for (int i = 0; i < 2; ++i) {
+        const QString& c = certificats[i];
+        const auto& a = attendus[i];
+        SCOPED_TRACE(c.toStdString());
+        EXPECT_TRUE(c.startsWith(QString::fromUtf8("Ministère :|Etablissement  :|%1|Exercice : 2018|Académie :|%2|"
+                                                   "Edité le : 15/06/2018|12 RUE VOLTAIRE|%3|75011 PARIS|")
+                                     .arg(QString::fromLatin1(a.etablissement), QString::fromLatin1(a.nom),
+                                          QString::fromLatin1(a.page))));
+    }
+    const QStringList decomptes = pages(dump(QStringLiteral("Etats_de_")));
+    ASSERT_EQ(decomptes.size(), 2);
+    EXPECT_TRUE(decomptes[1].contains(QStringLiteral("RECAPITULATIF PAR COMPTE|POUR L'ETABLISSEMENT :|0750002B|COLLEGE "
+                                                     "VOLTAIRE|Total du compte|Montant|4011|Compte 4011|10.00|TOTAL|"
+                                                     "10.00|Fait à PARIS|Le 15/06/2018")))
+        << decomptes[1].toStdString();
 }
