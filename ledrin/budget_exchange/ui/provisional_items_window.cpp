@@ -136,7 +136,7 @@ void TfrmVisuTransfertExtourne::selectionner(QTreeWidgetItem* item) {
                   {QStringLiteral("Service"), QStringLiteral("Compte"), QStringLiteral("Montant"),
                    QStringLiteral("Bordereau"), QStringLiteral("Ordre/Mandat"), QStringLiteral("Fournisseur / Débiteur"),
                    QStringLiteral("               Origine              ")},
-                  niveau != Racine && q->FieldCount() > 2);
+                  niveau != Racine && q->FieldCount() > 2, {10, 0, 0, 0, 0, 25, 25});
     const bool vide = q->IsEmpty();
     if (niveau == Racine) {
         actLister_->setEnabled(false);

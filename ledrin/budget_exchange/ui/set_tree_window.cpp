@@ -152,7 +152,8 @@ void TfrmArbreJeux::terminerArbre(QTreeWidgetItem* racine, QTreeWidgetItem* choi
     selectionner(choisi);
 }
 
-void TfrmArbreJeux::montrerLignes(db::Query& q, bool racine, const QStringList& titres, bool montant) {
+void TfrmArbreJeux::montrerLignes(db::Query& q, bool racine, const QStringList& titres, bool montant,
+                                  const QList<int>& largeurs) {
     if (montant)
         q.FieldByName(QStringLiteral("MONTANT")).SetOnGetText([](const db::Field& f) {
             return f.IsNull() ? QString() : TdmModeleModule::FormatMontant(f.AsCurrency());
@@ -161,10 +162,16 @@ void TfrmArbreJeux::montrerLignes(db::Query& q, bool racine, const QStringList& 
     if (racine) {
         modele_->SetColumnTitle(0, QStringLiteral(" Numéro"));
         modele_->SetColumnTitle(1, QStringLiteral("          Date    "));
+        modele_->SetColumnAlignment(1, Qt::AlignHCenter);
     } else {
+        modele_->SetColumnAlignment(1, Qt::AlignLeft);
         for (int i = 0; i < titres.size() && i < q.FieldCount(); ++i) modele_->SetColumnTitle(i, titres.at(i));
     }
     modele_->Reset();
+    if (racine) return;
+    for (int i = 0; i < largeurs.size() && i < q.FieldCount(); ++i)
+        if (largeurs.at(i) > 0)
+            grille_->setColumnWidth(i, LargeurColonne(grille_->fontMetrics(), largeurs.at(i), titres.value(i)));
 }
 
 }  // namespace qor::ledrin::budget_exchange

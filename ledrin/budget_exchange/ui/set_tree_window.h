@@ -90,7 +90,9 @@ class TfrmArbreJeux : public MergingChildWindow {
 
     // The rows of a node in the grid: the root's sets (number, date), or a node's rows under
     // `titres` with their amounts in the year's format (`montant`).
-    void montrerLignes(db::Query& q, bool racine, const QStringList& titres, bool montant);
+    // `largeurs` gives a node's columns their width in characters (0 or none: the grid's own).
+    void montrerLignes(db::Query& q, bool racine, const QStringList& titres, bool montant,
+                       const QList<int>& largeurs = {});
 
     // The sending window of the chosen set (`Envoi`), or the tests' opener.
     template <class Envoi>

@@ -18,6 +18,7 @@
 #include "framework/message_dialog.h"
 #include "ledrin/budget_exchange/reversal/reversal_set.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
+#include "framework/ui/list_window.h"
 #include "ledrin/budget_exchange/ui/provisional_items_window.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -107,6 +108,12 @@ TEST_F(FenetreExtourne, ListsPrintsAndTransfers) {
     EXPECT_EQ(w.DBGrilleDetail()->model()->index(0, 5).data().toString(), QStringLiteral("PAPETERIE"));
     EXPECT_EQ(w.DBGrilleDetail()->model()->index(2, 6).data().toString(), QStringLiteral("Recette prévisionnelle"));
     EXPECT_EQ(w.DBGrilleDetail()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Ordre/Mandat"));
+    // The service, the supplier and the origin keep their widths, whatever the rows hold.
+    const QFontMetrics fm = w.DBGrilleDetail()->fontMetrics();
+    EXPECT_EQ(w.DBGrilleDetail()->columnWidth(0), qor::LargeurColonne(fm, 10, QStringLiteral("Service")));
+    EXPECT_EQ(w.DBGrilleDetail()->columnWidth(5), qor::LargeurColonne(fm, 25, QStringLiteral("Fournisseur / Débiteur")));
+    EXPECT_EQ(w.DBGrilleDetail()->columnWidth(6),
+              qor::LargeurColonne(fm, 25, QStringLiteral("               Origine              ")));
     EXPECT_TRUE(w.ActionLister()->isEnabled());
     EXPECT_TRUE(w.ActionTransfert()->isEnabled());
     w.tvMaitre()->setCurrentItem(racine->child(0)->child(1));
@@ -142,12 +149,19 @@ TEST_F(FenetreExtourne, ListsPrintsAndTransfers) {
     EXPECT_EQ(enfants(racine->child(1)),
               (QStringList{QStringLiteral("Mandats prévisionnels"), QStringLiteral("Recettes prévisionnelles")}));
     EXPECT_EQ(w.DBGrilleDetail()->model()->rowCount(), 1);
+    // The root lists the transfers, their date centred.
+    const auto alignement = [&](int ligne, int colonne) {
+        return w.DBGrilleDetail()->model()->index(ligne, colonne).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alignement(0, 1), Qt::AlignHCenter);
     w.tvMaitre()->setCurrentItem(racine->child(0));
     EXPECT_FALSE(w.ActionLister()->isEnabled());
     EXPECT_FALSE(w.ActionTransfert()->isEnabled());
     // A set's grid holds every item it carried, its print only the dated ones.
     w.tvMaitre()->setCurrentItem(racine->child(1));
     EXPECT_EQ(w.DBGrilleDetail()->model()->rowCount(), 3);
+    EXPECT_EQ(alignement(0, 1), Qt::AlignLeft);
     EXPECT_TRUE(w.pnTitreDetail()->text().startsWith(QStringLiteral(" Extourne-Mandats et ordres de recettes prévisionnels du ")));
     EXPECT_TRUE(imprimer(w).contains(QStringLiteral("LISTE DES MANDATS ET ORDRES DE RECETTES PREVISIONNELS DU 15/06/2018")));
     // A refresh on a kind keeps it selected.
