@@ -27,6 +27,7 @@
 #include "framework/ui/session.h"
 #include "ledrin/ledger/balance_report.h"
 #include "ledrin/ledger/ui/balance_print_dialog.h"
+#include "ledrin/ledger/ui/folding_panel.h"
 #include "ledrin/ledger/ui/grid_free_width.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -90,25 +91,15 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     onglets_->addTab(QStringLiteral("Valeurs inactives"));
     layout->addWidget(onglets_);
 
-    // The presentation folds away to leave the figures the room; it cannot be closed. The group is
-    // placed by hand under the panel's strip: a layout would hold the panel at its content's height.
-    panneauNiveau_ = new TExpandPanel(this);
-    panneauNiveau_->SetCanClose(false);
-    panneauNiveau_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* niveau = new QGroupBox(QStringLiteral("Niveau de présentation"), panneauNiveau_);
+    // The presentation folds away to leave the figures the room.
+    auto* niveau = new QGroupBox(QStringLiteral("Niveau de présentation"), this);
     auto* niveauLayout = new QHBoxLayout(niveau);
     total_ = new QRadioButton(QStringLiteral("Total"), niveau);
     detail_ = new QRadioButton(QStringLiteral("Détail"), niveau);
     total_->setChecked(true);
     niveauLayout->addWidget(total_);
     niveauLayout->addWidget(detail_);
-    const int hauteurNiveau = niveau->sizeHint().height();
-    connect(panneauNiveau_, &TCustomExpandPanel::OnResize, niveau, [this, niveau, hauteurNiveau] {
-        niveau->setGeometry(2, TCustomExpandPanel::kFoldedHeight, panneauNiveau_->width() - 4, hauteurNiveau);
-    });
-    panneauNiveau_->setMinimumHeight(TCustomExpandPanel::kFoldedHeight);
-    panneauNiveau_->resize(panneauNiveau_->width(), TCustomExpandPanel::kFoldedHeight + hauteurNiveau + 2);
-    panneauNiveau_->MemoriserHauteur();
+    panneauNiveau_ = PanneauRepliable(this, niveau);
     layout->addWidget(panneauNiveau_);
 
     auto* split = new QSplitter(this);
