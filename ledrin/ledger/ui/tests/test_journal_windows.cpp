@@ -138,6 +138,14 @@ TEST_F(Fenetres, ListAmountSelectionReadsACommaAsTheDecimalSeparator) {
     emit liste->edMontant->editingFinished();
     EXPECT_EQ(liste->grille->model()->rowCount(), 2);
     EXPECT_EQ(liste->edMontant->Value(), Currency::fromRaw(125000));
+    // The journal, entry and line numbers and the date are centred; the amounts stay to the right.
+    const QAbstractItemModel* m = liste->grille->model();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(m->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                  Qt::AlignHCenter)
+            << c;
+    EXPECT_EQ(m->index(0, 6).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
 }
 
 // The list's grid offers its commands in its pop-up menu, enabled once it holds lines.
