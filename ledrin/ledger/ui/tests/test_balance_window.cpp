@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QMenu>
 #include <QRadioButton>
@@ -12,6 +14,7 @@
 #include "ledrin/ledger/tests/balance_fixture.h"
 #include "framework/establishments.h"
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/expand_panel.h"
 #include "framework/ui/icons.h"
@@ -97,6 +100,29 @@ TEST_F(FenetreBalance, FirstColumnTakesTheFreeWidthAndThePresentationFolds) {
     panneau->SetState(esExpand);
     QApplication::processEvents();
     EXPECT_EQ(panneau->height(), deplie);
+}
+
+// The window's extraction writes the file and tells its outcome once the hourglass is gone.
+TEST_F(FenetreBalance, ExtractionTellsItsOutcomeWithoutTheHourglass) {
+    class Boite : public ScriptedMessageDialog {
+      public:
+        std::vector<bool> sablier;
+
+      protected:
+        int Execute(const MessageRequest& request) override {
+            sablier.push_back(QApplication::overrideCursor() != nullptr);
+            return ScriptedMessageDialog::Execute(request);
+        }
+    } boite;
+    ScopedMessageDialog portee{boite};
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("balance.xml"));
+    fenetre->Extraire(chemin, 1);
+    EXPECT_TRUE(QFileInfo::exists(chemin));
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    EXPECT_EQ(boite.Last().text, QStringLiteral("La balance a été extraite avec succès."));
+    EXPECT_EQ(boite.sablier, std::vector<bool>{false});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FenetreBalance, DetailKeepsTheNodeAndTabsReturnToTheRoot) {
