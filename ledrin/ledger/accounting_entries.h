@@ -120,7 +120,8 @@ class TdmEcritures : public TdmModeleModule {
     // transaction. EValidationEnCours, ECreationEcritureImpossible.
     std::int64_t CreerEcritureBrouillard(QChar valeurs, const QString& origine);
     // Opens the transaction of a change of the entry, locks it and checks it is still a draft (the
-    // transaction is rolled back on failure). EEcritureValidee, EEcritureSupprimee.
+    // transaction is rolled back on failure). EEcritureValidee, EEcritureSupprimee,
+    // EConcurrence when another workstation holds the entry.
     void DebuterModification(std::int64_t ecritureId);
     std::int64_t EcritureSaisie() const { return saisieId_; }
     bool SaisieEnCours() const { return saisie_; }

@@ -36,14 +36,15 @@ void cumuler(Montants& total, const Montants& m) {
     for (size_t i = 0; i < m.size(); ++i) total[i] += m[i];
 }
 
-// An amount as the program writes a number: no grouping, the program's decimal separator,
-// no trailing zeros, "0" for zero.
+// An amount as a French workstation writes a number under its regional settings, which is what the
+// file's readers expect: no grouping, the regional decimal comma (not the program's point), no
+// trailing zeros, "0" for zero.
 QString texteMontant(Currency c) {
     QString t = c.toString(4);
     while (t.endsWith(QLatin1Char('0'))) t.chop(1);
     if (t.endsWith(QLatin1Char('.'))) t.chop(1);
     if (t == QLatin1String("-0")) t = QStringLiteral("0");
-    return t.replace(QLatin1Char('.'), programNumberFormat().decimalSeparator);
+    return t.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 const char* const kElementsMontants[8] = {"DEBIT_BILAN_ENTREE",  "DEBIT_OPERATIONS_EXERCICE",
@@ -95,6 +96,7 @@ std::optional<std::vector<TLigneExtraction>> TdmBalances::LignesExtraction(const
 
 void TdmBalances::avertir(const QString& texte, int type) {
     dernierMessage_ = texte;
+    if (avantMessage_) avantMessage_();
     MessageDlgQOR(texte, static_cast<TMsgDlgType>(type), mbOKOnly, 0);
 }
 

@@ -144,6 +144,10 @@ void TdmEcritures::DebuterModification(std::int64_t ecritureId) {
     try {
         verrouillerBrouillard(ecritureId, msg::ModificationValidee);
         poserPointSaisie();
+    } catch (const db::DbConflict&) {
+        // Another workstation holds the entry open in modification.
+        dm_.Rollback();
+        throw EConcurrence();
     } catch (...) {
         dm_.Rollback();
         throw;

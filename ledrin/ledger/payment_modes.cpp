@@ -1,9 +1,26 @@
 #include "ledrin/ledger/payment_modes.h"
 
 #include "framework/main_data_module.h"
+#include "framework/program_description.h"
 #include "framework/transaction_guard.h"
 
 namespace qor::ledrin::ledger {
+
+namespace {
+
+bool dansPilvo() {
+    return currentProgram().name == QLatin1String("PILVO");
+}
+
+}  // namespace
+
+int AideListeModesPaiement() {
+    return dansPilvo() ? 140 : 120;
+}
+
+int AideDetailModePaiement() {
+    return dansPilvo() ? 141 : 121;
+}
 
 namespace {
 

@@ -24,6 +24,10 @@ namespace qor::ledrin::ledger {
 
 // The stored mode no longer allows the modification (another user changed it, deleted it, or a
 // payment now uses it).
+// The help topics of the list and of its dialog: Pilvo opens the same window under topics of its own.
+int AideListeModesPaiement();
+int AideDetailModePaiement();
+
 class EModePaiementModifie : public EDBMAJImpossible {
   public:
     EModePaiementModifie();

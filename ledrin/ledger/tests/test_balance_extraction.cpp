@@ -126,6 +126,24 @@ TEST_F(Extraction, XmlIsWellFormedUtf16WithTheBalanceLines) {
     EXPECT_FALSE(compact.contains(QStringLiteral("<COMPTE>861</COMPTE>")));
 }
 
+// Amounts with cents carry the regional decimal comma, with no trailing zeros.
+TEST_F(Extraction, XmlAmountsCarryTheRegionalDecimalComma) {
+    Sql(QStringLiteral("UPDATE LIGNES_ECRITURES SET DEBIT = 100.25 WHERE DEBIT = 100"));
+    Sql(QStringLiteral("UPDATE LIGNES_ECRITURES SET CREDIT = 40.5 WHERE CREDIT = 40"));
+    const QString chemin = dir.filePath(QStringLiteral("balance.xml"));
+    ASSERT_TRUE(dm.ExtractionExecute(chemin, QLatin1Char('G')));
+    const QString compact = lancer(QStringLiteral("xmllint"), {QStringLiteral("--encode"), QStringLiteral("UTF-8"),
+                                                               QStringLiteral("--noblanks"), chemin});
+    EXPECT_TRUE(compact.contains(QStringLiteral(
+        "<LIGNE><COMPTE>4111</COMPTE><LIBELLE>Clients A</LIBELLE><DEBIT_BILAN_ENTREE>100,25</DEBIT_BILAN_ENTREE>"
+        "<DEBIT_OPERATIONS_EXERCICE>0</DEBIT_OPERATIONS_EXERCICE><DEBIT_TOTAL_EXERCICE>100,25</DEBIT_TOTAL_EXERCICE>"
+        "<CREDIT_BILAN_ENTREE>0</CREDIT_BILAN_ENTREE><CREDIT_OPERATIONS_EXERCICE>40,5</CREDIT_OPERATIONS_EXERCICE>"
+        "<CREDIT_TOTAL_EXERCICE>40,5</CREDIT_TOTAL_EXERCICE><SOLDE_DEBITEUR>59,75</SOLDE_DEBITEUR>"
+        "<SOLDE_CREDITEUR>0</SOLDE_CREDITEUR></LIGNE>")))
+        << compact.toStdString();
+    EXPECT_FALSE(compact.contains(QStringLiteral("100.25")));
+}
+
 TEST_F(Extraction, DbfReadsBackWithTheSameFigures) {
     // The table is named after the chosen file, with the dBase extension, in its folder.
     ASSERT_TRUE(dm.ExtractionDbfExecute(dir.filePath(QStringLiteral("BALANCE.xml")), QLatin1Char('I')));

@@ -22,8 +22,12 @@
 #include "framework/tools.h"
 #include "framework/ui/search_combo.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/expand_panel.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/main_data_module.h"
 #include "framework/ui/session.h"
+#include "ledrin/ledger/ui/folding_panel.h"
+#include "ledrin/ledger/ui/grid_free_width.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::ledger {
@@ -43,7 +47,12 @@ QString cellule(const std::optional<Currency>& m) {
 TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVisuFicheCompte> dm,
                                          TFormMode mode)
     : MergingChildWindow(parent), dm_(std::move(dm)), mode_(mode) {
-    if (!dm_) dm_ = std::make_unique<TdmVisuFicheCompte>(*dmMain(), ContexteSession());
+    try {
+        if (!dm_) dm_ = std::make_unique<TdmVisuFicheCompte>(*dmMain(), ContexteSession());
+    } catch (const std::exception& e) {
+        journaliserEchecCreation(e);
+        throw;
+    }
     onglets_ = new QTabBar(this);
     onglets_->addTab(QStringLiteral("Valeurs Générales"));
     onglets_->addTab(QStringLiteral("Valeurs Inactives"));
@@ -66,7 +75,7 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
     arbre_ = new QTreeWidget(this);
     arbre_->setHeaderLabel(QStringLiteral("Fiches de compte"));
     titre_ = new QLabel(this);
-    derniere_ = new QLabel(this);
+    derniere_ = new QLabel;
     grille_ = new QTableWidget(0, 8, this);
     grille_->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Numéro"),
                                         QStringLiteral("Référence"), QStringLiteral("Contrepartie"),
@@ -75,6 +84,7 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
     grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grille_->setColumnWidth(1, 70);
     grille_->setColumnWidth(2, 220);
+    SuivreLargeurLibre(grille_);
 
     auto* gauche = new QWidget(this);
     auto* lg = new QVBoxLayout(gauche);
@@ -84,7 +94,8 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
     auto* droite = new QWidget(this);
     auto* ld = new QVBoxLayout(droite);
     ld->addWidget(titre_);
-    ld->addWidget(derniere_);
+    panneauDerniere_ = PanneauRepliable(droite, derniere_);
+    ld->addWidget(panneauDerniere_);
     ld->addWidget(grille_, 1);
     auto* separation = new QSplitter(this);
     separation->addWidget(gauche);
@@ -121,7 +132,18 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
             guarded([this](bool on) { ChoisirPresentation(on); }));
     connect(classes_, &QComboBox::activated, this, guarded([this] { ConstruireArbre(); }));
     SetFormMode(mode_);
-    ChoisirOnglet(0);
+    try {
+        ChoisirOnglet(0);
+    } catch (const std::exception& e) {
+        journaliserEchecCreation(e);
+        throw;
+    }
+}
+
+void TfrmVisuFicheCompte::journaliserEchecCreation(const std::exception& e) {
+    if (dmMain())
+        dmMain()->Log('E', QStringLiteral("LEDR : Erreur à la création du DataModule associé a Fiches de Comptes"),
+                      QString::fromUtf8(e.what()));
 }
 
 TfrmVisuFicheCompte::~TfrmVisuFicheCompte() = default;
@@ -144,10 +166,17 @@ TfrmVisuFicheCompte* TfrmVisuFicheCompte::ShowCreate(const QString& caption, TFo
         return existant;
     }
     if (mode == fmNone) return nullptr;
-    auto* w = new TfrmVisuFicheCompte(nullptr, nullptr, mode);
-    w->setWindowTitle(caption);
-    host ? host->AddChild(w) : w->show();
-    return w;
+    try {
+        auto* w = new TfrmVisuFicheCompte(nullptr, nullptr, mode);
+        w->setWindowTitle(caption);
+        host ? host->AddChild(w) : w->show();
+        return w;
+    } catch (const std::exception& e) {
+        if (dmMain())
+            dmMain()->Log('E', QStringLiteral("PILVO : Impossible d'ouvrir la fenêtre de visualisation"),
+                          QString::fromUtf8(e.what()));
+        throw;
+    }
 }
 
 void TfrmVisuFicheCompte::SetFormMode(TFormMode mode) {

@@ -4,6 +4,7 @@
 // the grid of the card selected with its running balances, and the account's last card. Editing
 // prints the waiting lines as the account's next card, stored only once printed.
 #include <QChar>
+#include <exception>
 #include <memory>
 
 #include "framework/form_modes.h"
@@ -19,6 +20,10 @@ class QTabBar;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace qor {
+class TExpandPanel;
+}
 
 namespace qor::ledrin::ledger {
 
@@ -44,6 +49,7 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
     QTreeWidget* Arbre() const { return arbre_; }
     QTableWidget* Grille() const { return grille_; }
     QLabel* DerniereFiche() const { return derniere_; }
+    TExpandPanel* PanneauDerniereFiche() const { return panneauDerniere_; }
     QComboBox* Classes() const { return classes_; }
     QAction* ActionEditer;
     QAction* ActionReEditer;
@@ -68,6 +74,7 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
     QTreeWidget* arbre_;
     QLabel* titre_;
     QLabel* derniere_;
+    TExpandPanel* panneauDerniere_;
     QTableWidget* grille_;
     std::vector<TNoeudFiches> donnees_;
     bool chargement_ = false;
@@ -75,6 +82,7 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
     const TNoeudFiches* noeud(QTreeWidgetItem* item) const;
     // Typing in the class list: the first class that begins with the text, shown whole, nothing rebuilt.
     void afficher(const TGrilleFiche& g);
+    static void journaliserEchecCreation(const std::exception& e);
     // Fills the last-card panel and the grid with a card (a stored one, or the waiting one); true
     // when a waiting card holds at least one movement.
     bool afficherCarte(const account_cards::TnoeudCompte& carte);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
@@ -16,16 +17,20 @@
 #include <QVBoxLayout>
 #include <array>
 #include <map>
+#include <optional>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/expand_panel.h"
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "ledrin/ledger/balance_report.h"
 #include "ledrin/ledger/ui/balance_print_dialog.h"
+#include "ledrin/ledger/ui/folding_panel.h"
+#include "ledrin/ledger/ui/grid_free_width.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::ledger {
@@ -70,12 +75,15 @@ constexpr int kRoleNoeud = Qt::UserRole + 1;
 TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : MergingChildWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     SetHelpContext(420);
-    try {
-        dm_ = dm ? std::move(dm) : std::make_unique<TdmBalances>(*dmMain(), ContexteSession());
-    } catch (const std::exception& e) {
+    const auto journaliserEchec = [](const std::exception& e) {
         if (dmMain())
             dmMain()->Log('E', QStringLiteral("LEDR : Erreur à la création du DataModule associé a Balances"),
                           QString::fromUtf8(e.what()));
+    };
+    try {
+        dm_ = dm ? std::move(dm) : std::make_unique<TdmBalances>(*dmMain(), ContexteSession());
+    } catch (const std::exception& e) {
+        journaliserEchec(e);
         throw;
     }
 
@@ -85,6 +93,7 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     onglets_->addTab(QStringLiteral("Valeurs inactives"));
     layout->addWidget(onglets_);
 
+    // The presentation folds away to leave the figures the room.
     auto* niveau = new QGroupBox(QStringLiteral("Niveau de présentation"), this);
     auto* niveauLayout = new QHBoxLayout(niveau);
     total_ = new QRadioButton(QStringLiteral("Total"), niveau);
@@ -92,7 +101,8 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     total_->setChecked(true);
     niveauLayout->addWidget(total_);
     niveauLayout->addWidget(detail_);
-    layout->addWidget(niveau);
+    panneauNiveau_ = PanneauRepliable(this, niveau);
+    layout->addWidget(panneauNiveau_);
 
     auto* split = new QSplitter(this);
     arbre_ = new QTreeWidget(split);
@@ -103,6 +113,7 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     grille_->verticalHeader()->hide();
     split->setStretchFactor(1, 3);
     layout->addWidget(split, 1);
+    SuivreLargeurLibre(grille_);
 
     QAction* editer = creerAction(QStringLiteral("ActionEditer"), QStringLiteral("&Editer"), QStringLiteral("Editer"));
     editer->setEnabled(false);
@@ -191,7 +202,12 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
                 if (!construction_) Selectionner(item);
             }));
 
-    ConstruireArbre();
+    try {
+        ConstruireArbre();
+    } catch (const std::exception& e) {
+        journaliserEchec(e);
+        throw;
+    }
     Selectionner(arbre_->topLevelItem(0));
 }
 
@@ -302,11 +318,12 @@ void TfrmBalances::afficherGrille() {
         grille_->setColumnWidth(c, figures_.ColWidth(c));
         for (int r = 0; r < figures_.RowCount(); ++r) {
             auto* cell = new QTableWidgetItem(figures_.Cell(c, r));
-            // Amounts right-aligned; the titles and the first column as they are.
-            if (c > 0 && r >= figures_.FixedRows()) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // Every column but the first right-aligned, titles included.
+            if (c > 0) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grille_->setItem(r, c, cell);
         }
     }
+    DonnerLargeurLibre(grille_);
 }
 
 void TfrmBalances::SetLienMandats(LienMandats lien) { lienMandats() = std::move(lien); }
@@ -443,6 +460,10 @@ void TfrmBalances::ActionEditerExecute() {
 
 void TfrmBalances::Extraire(const QString& chemin, int format) {
     if (chemin.isEmpty()) return;
+    // The hourglass while the file is built; it ends before the outcome is told.
+    std::optional<Sablier> sablier(std::in_place);
+    dm_->SetAvantMessage([&sablier] { sablier.reset(); });
+    const auto fin = qScopeGuard([this] { dm_->SetAvantMessage({}); });
     if (format == 1) dm_->ExtractionExecute(chemin, valeurs_);
     else dm_->ExtractionDbfExecute(chemin, valeurs_);
 }

@@ -22,6 +22,10 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace qor {
+class TExpandPanel;
+}
+
 namespace qor::ledrin::ledger {
 
 class TfrmBalances : public MergingChildWindow {
@@ -96,6 +100,7 @@ class TfrmBalances : public MergingChildWindow {
     };
     static void SetLienOrdres(const QString& action, LienOrdres lien);
     const TGrilleBalance& Figures() const { return figures_; }
+    TExpandPanel* PanneauNiveau() const { return panneauNiveau_; }
     TdmBalances& Module() { return *dm_; }
 
   private:
@@ -108,6 +113,7 @@ class TfrmBalances : public MergingChildWindow {
     QTabBar* onglets_ = nullptr;
     QTreeWidget* arbre_ = nullptr;
     QTableWidget* grille_ = nullptr;
+    TExpandPanel* panneauNiveau_ = nullptr;
     QRadioButton* total_ = nullptr;
     QRadioButton* detail_ = nullptr;
     QList<QAction*> actions_;

@@ -176,6 +176,12 @@ void TfrmVisuPlanComptable::AppliquerModeNomenclature() {
     dsGrilleVisuDataChange();
 }
 
+QList<QAction*> TfrmVisuPlanComptable::ToolBarActions() const {
+    QList<QAction*> actions = TfrmModeleVisu::ToolBarActions();
+    actions.removeAll(ActionAjouter);
+    return actions;
+}
+
 void TfrmVisuPlanComptable::Rafraichir(std::int64_t id) {
     if (!dm_) return;
     if (id == -1) id = dm_->GetIdReferenceCourant();

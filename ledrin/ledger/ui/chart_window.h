@@ -45,6 +45,9 @@ class TfrmVisuPlanComptable : public TfrmModeleVisu {
     QAction* ActionAffecter;
     QAction* ActionVisualiserCompteValide;
 
+    // The template's add button stays off the tool bar in both modes; "Ajouter" stays in the menus.
+    QList<QAction*> ToolBarActions() const override;
+
   protected:
     void dsGrilleVisuDataChange() override;
     void closeEvent(QCloseEvent* event) override;

@@ -198,6 +198,9 @@ void TfrmVisuEcritures::ouvrirDetail(int mode) {
                 avertir(e.Message());
                 RefreshData(page());
                 return;
+            } catch (const EConcurrence& e) {
+                avertir(e.Message());
+                return;
             }
             r = TfrmDetailEcriture::ShowCreateModal(dm_, QStringLiteral("Modification d'une écriture"), mode,
                                                     Valeurs());

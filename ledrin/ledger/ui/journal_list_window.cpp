@@ -100,6 +100,8 @@ void TfrmVisuListeJournaux::RefreshData() {
                              QStringLiteral("         Montant débit"),
                              QStringLiteral("         Montant crédit")};
     for (int c = 0; c < titres.size(); ++c) modele_->SetColumnTitle(c, titres[c]);
+    // The three numbers and the date are centred.
+    for (int c = 0; c < 4; ++c) modele_->SetColumnAlignment(c, Qt::AlignHCenter | Qt::AlignVCenter);
     grille->setColumnHidden(8, true);
     grille->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     const int rang = dm_->tqGrilleVisu().IsEmpty() ? -1 : dm_->tqGrilleVisu().RecNo() - 1;

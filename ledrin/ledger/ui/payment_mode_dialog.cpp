@@ -13,8 +13,6 @@ namespace qor::ledrin::ledger {
 
 namespace {
 
-constexpr int kHelpDialog = 121;
-
 QString idPart(const QString& itemText) {
     return itemText.section(QLatin1Char('-'), 0, 0).trimmed();
 }
@@ -28,7 +26,7 @@ QString suffixeCaption() {
 TfrmDetailModesPaiement::TfrmDetailModesPaiement(TdmModesPaiement& dm, QWidget* owner)
     : TfrmCModeleDetail(owner), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailModesPaiement"));
-    SetHelpContext(kHelpDialog);
+    SetHelpContext(AideDetailModePaiement());
     resize(420, 230);
 
     lbCode = new QLabel(QStringLiteral("Code"), PanelDetail);
@@ -184,19 +182,19 @@ bool TfrmDetailModesPaiement::eventFilter(QObject* watched, QEvent* event) {
 bool TfrmDetailModesPaiement::ControlerEcran() {
     if (edLibelle->text().isEmpty()) {
         MessageDlgQOR(QStringLiteral("Vous devez renseigner le libellé du mode de paiement"), mtWarning,
-                      mbOKOnly, kHelpDialog);
+                      mbOKOnly, AideDetailModePaiement());
         edLibelle->setFocus();
         return false;
     }
     if (idLigne(cbSurPlace) == 0) {
         MessageDlgQOR(QStringLiteral("Vous devez renseigner le classement réglement dans la place"),
-                      mtWarning, mbOKOnly, kHelpDialog);
+                      mtWarning, mbOKOnly, AideDetailModePaiement());
         cbSurPlace->setFocus();
         return false;
     }
     if (idLigne(cbExterne) == 0) {
         MessageDlgQOR(QStringLiteral("Vous devez renseigner le classement réglement hors la place"),
-                      mtWarning, mbOKOnly, kHelpDialog);
+                      mtWarning, mbOKOnly, AideDetailModePaiement());
         cbExterne->setFocus();
         return false;
     }

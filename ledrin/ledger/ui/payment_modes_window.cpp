@@ -18,8 +18,6 @@ namespace qor::ledrin::ledger {
 
 namespace {
 
-constexpr int kHelpList = 120;
-
 // A grid column shown with its own alignment.
 class AlignedDelegate : public QStyledItemDelegate {
   public:
@@ -52,7 +50,7 @@ QString codeEntreGuillemets(int code) {
 TfrmVisuModesPaiement::TfrmVisuModesPaiement(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(QStringLiteral("frmVisuModesPaiement"));
     setWindowTitle(QStringLiteral("Modes de paiement"));
-    SetHelpContext(kHelpList);
+    SetHelpContext(AideListeModesPaiement());
 
     // The template's menu, with its actions, is this list's own: one menu in the main window's bar.
     MenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly);
@@ -79,7 +77,7 @@ TfrmVisuModesPaiement::~TfrmVisuModesPaiement() {
 
 void TfrmVisuModesPaiement::showEvent(QShowEvent* e) {
     TfrmModeleVisu::showEvent(e);
-    SetHelpContext(kHelpList);
+    SetHelpContext(AideListeModesPaiement());
 }
 
 void TfrmVisuModesPaiement::presenterColonnes() {

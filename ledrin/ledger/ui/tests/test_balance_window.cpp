@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QMenu>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -11,7 +14,9 @@
 #include "ledrin/ledger/tests/balance_fixture.h"
 #include "framework/establishments.h"
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/expand_panel.h"
 #include "framework/ui/icons.h"
 #include "ledrin/ledger/ui/balance_window.h"
 #include "db/testing/test_database.h"
@@ -54,6 +59,70 @@ TEST_F(FenetreBalance, OpensOnTheRootWithOneRowPerClassAndTheTotal) {
     EXPECT_EQ(g->item(5, 1)->text(), MontantToStr(Currency::fromUnits(122)));
     EXPECT_TRUE(fenetre->Action(QStringLiteral("ActionEditer"))->isEnabled());
     EXPECT_TRUE(fenetre->Action(QStringLiteral("ActionExtraire"))->isEnabled());
+}
+
+// The first column takes what the others leave, on show, on resize and after a new node's figures;
+// every other column, titles included, is right-aligned; the presentation folds and cannot be closed.
+TEST_F(FenetreBalance, FirstColumnTakesTheFreeWidthAndThePresentationFolds) {
+    QTableWidget* g = fenetre->Grille();
+    const auto attendu = [g] {
+        int autres = 0;
+        for (int c = 1; c < g->columnCount(); ++c) autres += g->columnWidth(c);
+        return std::max(64, g->width() - autres - g->columnCount() - 29);
+    };
+    fenetre->resize(1200, 600);
+    fenetre->show();
+    QApplication::processEvents();
+    const int large = g->columnWidth(0);
+    EXPECT_EQ(large, attendu());
+    EXPECT_GT(large, 130);
+    fenetre->resize(1500, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(g->columnWidth(0), attendu());
+    EXPECT_GT(g->columnWidth(0), large);
+    fenetre->Selectionner(racine()->child(0));  // class 4: its accounts
+    EXPECT_EQ(g->columnWidth(0), attendu());
+    fenetre->resize(300, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(g->columnWidth(0), 64);
+    for (int c = 1; c < g->columnCount(); ++c)
+        EXPECT_TRUE(g->item(0, c)->textAlignment() & Qt::AlignRight) << c;
+    EXPECT_FALSE(g->item(0, 0)->textAlignment() & Qt::AlignRight);
+
+    TExpandPanel* panneau = fenetre->PanneauNiveau();
+    ASSERT_NE(panneau, nullptr);
+    EXPECT_FALSE(panneau->CanClose());
+    EXPECT_EQ(panneau->findChildren<QRadioButton*>().size(), 2);
+    const int deplie = panneau->height();
+    panneau->SetState(esCollapse);
+    QApplication::processEvents();
+    EXPECT_EQ(panneau->height(), TCustomExpandPanel::kFoldedHeight);
+    panneau->SetState(esExpand);
+    QApplication::processEvents();
+    EXPECT_EQ(panneau->height(), deplie);
+}
+
+// The window's extraction writes the file and tells its outcome once the hourglass is gone.
+TEST_F(FenetreBalance, ExtractionTellsItsOutcomeWithoutTheHourglass) {
+    class Boite : public ScriptedMessageDialog {
+      public:
+        std::vector<bool> sablier;
+
+      protected:
+        int Execute(const MessageRequest& request) override {
+            sablier.push_back(QApplication::overrideCursor() != nullptr);
+            return ScriptedMessageDialog::Execute(request);
+        }
+    } boite;
+    ScopedMessageDialog portee{boite};
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("balance.xml"));
+    fenetre->Extraire(chemin, 1);
+    EXPECT_TRUE(QFileInfo::exists(chemin));
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    EXPECT_EQ(boite.Last().text, QStringLiteral("La balance a été extraite avec succès."));
+    EXPECT_EQ(boite.sablier, std::vector<bool>{false});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FenetreBalance, DetailKeepsTheNodeAndTabsReturnToTheRoot) {

@@ -88,6 +88,9 @@ TEST_F(FenetrePlan, ActionsFollowTheNomenclatureAndTheAccessMode) {
         EXPECT_EQ(w->ActionValider->isEnabled(), c.valider);
         EXPECT_EQ(w->ActionVisualiserCompteValide->isEnabled(), c.visualiserValide);
         EXPECT_EQ(w->cbSelection->count(), c.validee ? 3 : 2);
+        // No add button on the tool bar in either mode; the free chart keeps "Ajouter" in its menus.
+        EXPECT_FALSE(w->ToolBarActions().contains(w->ActionAjouter));
+        EXPECT_EQ(w->DBGrid_VisuListe->actions().contains(w->ActionAjouter), !c.validee);
     }
 }
 

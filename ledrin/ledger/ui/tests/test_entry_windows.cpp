@@ -18,6 +18,7 @@
 #include "ledrin/ledger/ui/entry_line_window.h"
 #include "ledrin/ledger/ui/entry_list_window.h"
 #include "ledrin/ledger/ui/entry_window.h"
+#include "platform/db/statement.h"
 #include "platform/report/report_output.h"
 #include "support_ledger_ui.h"
 
@@ -400,6 +401,22 @@ TEST_F(FenetresEcritures, EntryValidatedSinceTheListShowedItCanNeitherChangeNorG
     EXPECT_FALSE(programme.dm().InTransaction());
     liste->RefreshData(0);
     EXPECT_EQ(liste->dsGrilleVisu->rowCount(), 0);
+}
+
+TEST_F(FenetresEcritures, EntryAnotherWorkstationHoldsIsToldAsAConcurrentChange) {
+    saisir("6064", "4011", "10");
+    programme.dm().MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    auto autre = qor::testing::TestDatabase::Instance().ConnectApp();
+    autre->Execute(QStringLiteral("START TRANSACTION"));
+    ASSERT_TRUE(db::Exists(*autre, QStringLiteral("SELECT 1 FROM ECRITURES FOR UPDATE")));
+    liste->Modify();  // no entry window opens
+    autre->Execute(QStringLiteral("ROLLBACK"));
+    programme.dm().MyConnection().Execute(
+        QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(TdmMain::kRowLockWait));
+    ASSERT_FALSE(programme.box.Messages().empty());
+    EXPECT_EQ(programme.box.Last().text, EConcurrence::Texte());
+    EXPECT_FALSE(programme.dm().InTransaction());
+    EXPECT_EQ(lignesBase().size(), 2);
 }
 
 TEST_F(FenetresEcritures, TypedAccountSelectsTheFirstLineThatBeginsWithIt) {

@@ -10,7 +10,13 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "framework/server_log.h"
 #include "framework/tools.h"
+#include "framework/ui/expand_panel.h"
+#include "db/testing/test_database.h"
+#include "framework/ui/session.h"
+#include "platform/db/statement.h"
+#include "platform/log/log_file.h"
 #include "framework/ui/grid_rows.h"
 #include <QHeaderView>
 #include "framework/ui/numeric_edit.h"
@@ -132,6 +138,14 @@ TEST_F(Fenetres, ListAmountSelectionReadsACommaAsTheDecimalSeparator) {
     emit liste->edMontant->editingFinished();
     EXPECT_EQ(liste->grille->model()->rowCount(), 2);
     EXPECT_EQ(liste->edMontant->Value(), Currency::fromRaw(125000));
+    // The journal, entry and line numbers and the date are centred; the amounts stay to the right.
+    const QAbstractItemModel* m = liste->grille->model();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(m->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                  Qt::AlignHCenter)
+            << c;
+    EXPECT_EQ(m->index(0, 6).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
 }
 
 // The list's grid offers its commands in its pop-up menu, enabled once it holds lines.
@@ -200,6 +214,60 @@ TEST_F(Fenetres, AccountCardWindowShowsTheWaitingCardAndStoresItWhenPrinted) {
 
 // Typing in the class list completes to the first class that begins with the text and rebuilds
 // nothing; a text that names no class selects none; a class picked from the list rebuilds the tree.
+// The last card's panel folds and cannot be closed; the first grid column takes the free width.
+TEST_F(Fenetres, AccountCardWindowFoldsItsLastCardAndWidensItsFirstColumn) {
+    TfrmVisuFicheCompte fenetre(nullptr, nullptr, fmReadWrite);
+    QTableWidget* g = fenetre.Grille();
+    const auto attendu = [g] {
+        int autres = 0;
+        for (int c = 1; c < g->columnCount(); ++c) autres += g->columnWidth(c);
+        return std::max(64, g->width() - autres - g->columnCount() - 29);
+    };
+    fenetre.resize(1400, 600);
+    fenetre.show();
+    QApplication::processEvents();
+    const int large = g->columnWidth(0);
+    EXPECT_EQ(large, attendu());
+    EXPECT_GT(large, 100);
+    fenetre.resize(1700, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(g->columnWidth(0), attendu());
+    EXPECT_GT(g->columnWidth(0), large);
+    fenetre.resize(400, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(g->columnWidth(0), 64);
+
+    TExpandPanel* panneau = fenetre.PanneauDerniereFiche();
+    ASSERT_NE(panneau, nullptr);
+    EXPECT_FALSE(panneau->CanClose());
+    EXPECT_TRUE(panneau->isAncestorOf(fenetre.DerniereFiche()));
+    const int deplie = panneau->height();
+    EXPECT_GT(deplie, TCustomExpandPanel::kFoldedHeight);
+    panneau->SetState(esCollapse);
+    QApplication::processEvents();
+    EXPECT_EQ(panneau->height(), TCustomExpandPanel::kFoldedHeight);
+    panneau->SetState(esExpand);
+    QApplication::processEvents();
+    EXPECT_EQ(panneau->height(), deplie);
+}
+
+// A window whose tree cannot be read is logged as the failed creation of its module, and not opened.
+TEST_F(Fenetres, AccountCardWindowThatCannotReadItsTreeIsLogged) {
+    TdmMain autre;
+    autre.OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+    auto module = std::make_unique<TdmVisuFicheCompte>(autre, ContexteSession());
+    const QString session = QString::number(db::ScalarInteger(autre.MyConnection(), QStringLiteral("SELECT CONNECTION_ID()")));
+    programme.dm().MyConnection().Execute(QStringLiteral("KILL CONNECTION ") + session);
+    TServerLog& log = programme.dm().ServerLogClient();
+    log.SetFileName(dossier.filePath(QStringLiteral("ledrin.log")));
+    log.SetActive(true);
+    EXPECT_ANY_THROW(TfrmVisuFicheCompte(nullptr, std::move(module), fmReadWrite));
+    log.SetActive(false);
+    const QString lignes = log::LogFile(log.LogFilePath()).ReadLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(lignes.contains(QStringLiteral("LEDR : Erreur à la création du DataModule associé a Fiches de Comptes")))
+        << lignes.toStdString();
+}
+
 TEST_F(Fenetres, TypedClassCompletesWithoutRebuildingTheTree) {
     ledger_test::Sql("INSERT INTO JOURNAUX_GENERAUX VALUES (1, '0750001A', 'G', 1, '2018-06-01', 42.50)");
     ledger_test::Sql("UPDATE ECRITURES SET JOURNAL_GENERAL_ID = 1");

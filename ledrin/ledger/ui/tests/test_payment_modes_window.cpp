@@ -13,6 +13,7 @@
 #include "platform/db/statement.h"
 #include "framework/data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/program_description.h"
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/ledger/payment_modes.h"
 #include "ledrin/ledger/tests/references_fixture.h"
@@ -230,6 +231,37 @@ TEST_F(PaymentModesWindow, ModifyAndView) {
     w->ActionVisualiser->trigger();
     ASSERT_TRUE(dialogShown);
     EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// Ledrin and Pilvo open the same list and dialog, each under its own help topics.
+TEST_F(PaymentModesWindow, HelpTopicsAreTheProgramsOwn) {
+    static const ProgramDescription ledrin = currentProgram();
+    static const ProgramDescription pilvo = [] {
+        ProgramDescription p = currentProgram();
+        p.name = QStringLiteral("PILVO");
+        p.moduleNumber = 1;
+        return p;
+    }();
+    struct Cas {
+        const ProgramDescription* programme;
+        int liste, detail;
+    };
+    for (const Cas& c : {Cas{&ledrin, 120, 121}, Cas{&pilvo, 140, 141}}) {
+        SCOPED_TRACE(c.programme->name.toStdString());
+        setCurrentProgram(*c.programme);
+        auto w = open();
+        EXPECT_EQ(w->HelpContext(), c.liste);
+        w->Module().Positionner(10);
+        int detail = 0;
+        onDialog([&detail](TfrmDetailModesPaiement& d) {
+            detail = d.HelpContext();
+            d.btFermer->click();
+        });
+        w->ActionVisualiser->trigger();
+        ASSERT_TRUE(dialogShown);
+        EXPECT_EQ(detail, c.detail);
+    }
+    setCurrentProgram(ledrin);
 }
 
 // Another user changed the mode since the list was read: the user is asked, and edits the new values.
