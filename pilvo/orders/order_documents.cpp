@@ -47,6 +47,7 @@ class Lecteur {
         return QDate::fromString(v.toString().left(10), Qt::ISODate);
     }
     int lignes() const { return s_.rowCount(); }
+    bool a(const char* nom) const { return s_.columnIndex(T::fromLatin1(nom)) >= 0; }
 
   private:
     const DataSource& s_;
@@ -175,7 +176,7 @@ void ajouterLigneBordereau(TBordereauOrdres& b, const Lecteur& l, int row, TLign
     b.premier = std::min(b.premier, li.noOrdre);
     b.dernier = std::max(b.dernier, li.noOrdre);
     b.totalBordereau += li.montant;
-    b.piecesBordereau += li.pieces;
+    b.piecesBordereau += li.piecesBordereau;
     b.lignes.push_back(std::move(li));
 }
 
@@ -220,6 +221,8 @@ TBordereauOrdres ConstruireBordereauOrdres(const DataSource& ordres, TFamilleOrd
         li.montant = l.montant(row, "COLUMN7");
         li.reference = l.texte(row, "COLUMN10");
         li.pieces = static_cast<int>(l.entier(row, "COLUMN11"));
+        // An order spread over several budget lines counts its pieces on its first line only.
+        li.piecesBordereau = l.a("PIECES_BORDEREAU") ? static_cast<int>(l.entier(row, "PIECES_BORDEREAU")) : li.pieces;
         if (reduction(famille)) {
             li.commentaire = l.texte(row, "COLUMN17");
         } else {
@@ -407,7 +410,7 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
                                                                 "REFERENCE", "IMPUTATION", "PIECES", "MONTANT"});
     for (const TLigneOrdre& li : b.lignes)
         source->addRow({p.exercice, li.noBordereau, li.noOrdre, p.Date(li.emission), li.debiteur, li.reference,
-                        li.imputation, li.pieces, m(li.montant)});
+                        li.imputation, li.piecesBordereau, m(li.montant)});
     r->setDataSource(std::move(source));
     r->addSum(T("cumul"), T("MONTANT"));
     r->addSum(T("cumulPJ"), T("PIECES"));

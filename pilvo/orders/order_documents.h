@@ -48,7 +48,8 @@ struct TLigneOrdre {
     QString imputation;  // "service - account"
     Currency montant;
     QString reference;
-    int pieces = 0;
+    int pieces = 0;           // the order's pieces, on each of its pages
+    int piecesBordereau = 0;  // what the line adds to its slip's pieces: an order's count once
     bool surExtourne = false;  // entered on a reversal forecast
     bool chorus = false;       // a reversal whose supplier receives its documents through Chorus Pro
     QString commentaire;

@@ -618,8 +618,8 @@ void TdmBordereauxReduction::DefinirRequeteEditionListe(const TSelectionOrdres& 
 
 void TdmBordereauxReduction::PreparerEditionBordereau(std::int64_t bordereauId) {
     for (db::Query* q : {&tqEditionOrdre, &tqEditionEtatRecap, &tqEditionEtatRecapConv}) fermer(*q);
-    // One row per order and budget line with that line's own amount; the pieces on the order's first
-    // row only: the rows add up to the orders.
+    // One row per order and budget line with that line's own amount; every row carries its order's
+    // pieces, which the slip counts on the order's first row only: the rows add up to the orders.
     const QString tete = T("SELECT O.ORDRE_ANNUL_RECETTE_ID AS ORDRE_ID, O.DEBITEUR AS COLUMN1, B.DATE_EDITION AS COLUMN2, "
                            "B.NUMERO AS COLUMN3, O.NUMERO AS COLUMN4, SREF.CODE AS COLUMN5, COREF.NUMERO AS COLUMN6, ");
     const QString queue = T(", O.REFERENCE AS COLUMN10, O.NB_PIECES_MODIFIE AS PIECES, B.DATE_EDITION AS COLUMN12, "
@@ -628,8 +628,8 @@ void TdmBordereauxReduction::PreparerEditionBordereau(std::int64_t bordereauId) 
     const QString groupe = T(" WHERE O.BORDEREAU_ID = :B GROUP BY O.ORDRE_ANNUL_RECETTE_ID, SREF.CODE, COREF.NUMERO");
     const std::vector<Branche>& b = Branches();
     tqEditionOrdre.SetSQL(
-        T("SELECT U.*, CASE WHEN ROW_NUMBER() OVER (PARTITION BY U.ORDRE_ID ORDER BY U.COLUMN5, U.COLUMN6) = 1 "
-          "THEN U.PIECES ELSE 0 END AS COLUMN11 FROM (") +
+        T("SELECT U.*, U.PIECES AS COLUMN11, CASE WHEN ROW_NUMBER() OVER (PARTITION BY U.ORDRE_ID ORDER BY U.COLUMN5, "
+          "U.COLUMN6) = 1 THEN U.PIECES ELSE 0 END AS PIECES_BORDEREAU FROM (") +
         tete + T("SUM(ARS.MONTANT) AS COLUMN7, MIN(EU.E_EMISSION) AS COLUMN8, MIN(EU.MONTANT_SAISIE) AS COLUMN9") + queue +
         kOrdreBordereau + b[0].jointures + T(" LEFT JOIN EUROS EU ON EU.EURO_ID = ARS.EURO_ID") + groupe +
         T(" UNION ALL ") + tete + T("-SUM(R.MONTANT), NULL, NULL") + queue + kOrdreBordereau + b[1].jointures + groupe +

@@ -67,14 +67,14 @@ const std::vector<Bloc>& Blocs() {
                "JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID") +
              imputation("M.IMPUTATION_ID"),
          T("O.MONTANT"), T("B.DATE_EDITION"), T("O.REJET_ID"), T("SUM(R.MONTANT)")},
-        // An invoice's order is spread over its lines like an input revenue's: the line's net amount
-        // is what a selection tests, in the grid as in the list.
+        // An invoice order shows its lines' net amount, but a selection by amount finds it by the
+        // order's own amount: an order of several invoices is looked for by the total its slip printed.
         {4, 4,
          T(" FROM ORDRES_RECETTES O") + kSlip +
              T(" JOIN FACTURES_EXT F ON F.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
                "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID AND RI.REIMPUTATION_ID IS NULL") +
              imputation("RI.IMPUTATION_ID"),
-         kNet, T("B.DATE_EDITION"), T("O.REJET_ID"), T("SUM(RI.MONTANT - RI.MONTANT_REIMPUTE)")},
+         T("O.MONTANT"), T("B.DATE_EDITION"), T("O.REJET_ID"), T("SUM(RI.MONTANT - RI.MONTANT_REIMPUTE)")},
         {5, 6,
          T(" FROM RECETTES_IMPUTATIONS RI JOIN REIMPUTATIONS RE ON RE.REIMPUTATION_ID = RI.REIMPUTATION_ID "
            "JOIN CERTIFICATS_REIMPUTATION CE ON CE.CERTIFICAT_REIMPUTATION_ID = RE.CERTIFICAT_REIMPUTATION_ID "
@@ -233,7 +233,7 @@ QString requeteListe(const TSelectionOrdres& s) {
             blocs << T("SELECT RI.REIMPUTATION_ID AS ID, 6 AS num, ") + commun +
                          T("RI.MONTANT AS COLUMN10, -RI.MONTANT_REIMPUTE AS COLUMN11, ") + kNet +
                          T(" AS MONTANT_REIMPUT, 0 AS MONTANT, RI.REIMPUTATION_ID AS COLUMN13, ") + b.date +
-                         T(" AS COLUMN14, O.REFERENCE AS COLUMN15, 0 AS PIECES, 0 AS COLUMN17, "
+                         T(" AS COLUMN14, O.REFERENCE AS COLUMN15, O.NB_PIECES_MODIFIE AS PIECES, 0 AS COLUMN17, "
                            "COALESCE(RE.REJET_ID, -1) AS COLUMN18, O.ORIGINE AS COLUMN19, ") +
                          (b.numero == 7 ? T("'O'") : T("RE.BUDGETAIRE")) +
                          T(" AS COLUMN20, RI.RECETTE_IMPUTATION_ID AS ORDRE_ID") + b.from + where;
@@ -253,9 +253,8 @@ QString requeteListe(const TSelectionOrdres& s) {
             break;
         default: ordre = T("COLUMN3, COLUMN4, COLUMN13, COLUMN5, COLUMN6, num");
     }
-    // The pieces of an order count once, on its first row: the list's pieces add up to the slips'.
-    return T("SELECT U.*, CASE WHEN U.num = 6 OR ROW_NUMBER() OVER (PARTITION BY U.num, U.ORDRE_ID ORDER BY "
-             "U.COLUMN5, U.COLUMN6, U.COLUMN7, U.COLUMN8) = 1 THEN U.PIECES ELSE 0 END AS COLUMN16 FROM (") +
+    // Every row, a reimputation line too, carries its order's pieces.
+    return T("SELECT U.*, U.PIECES AS COLUMN16 FROM (") +
            blocs.join(T(" UNION ALL ")) + T(") U ORDER BY ") + ordre + T(", COLUMN5, COLUMN6, COLUMN7, COLUMN8, ID");
 }
 

@@ -433,7 +433,7 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     int pieces = 0;
     for (dm->tqEditionOrdre.First(); !dm->tqEditionOrdre.Eof(); dm->tqEditionOrdre.Next()) {
         document += dm->tqEditionOrdre.FieldByName("COLUMN7").AsCurrency();
-        pieces += dm->tqEditionOrdre.FieldByName("COLUMN11").AsInteger();
+        pieces += dm->tqEditionOrdre.FieldByName("PIECES_BORDEREAU").AsInteger();
     }
     EXPECT_EQ(dm->tqEditionOrdre.RecordCount(), 5);  // the corrections' order on two budget lines
     dm->tqEditionOrdre.Close();
