@@ -673,7 +673,7 @@ TResultatExtraction TdmBordereauxReduction::ExtractionReductionExecute(const QSt
             r.AddText(T("ACTIVITE"), texte(q, "COLUMN7"));
             r.AddText(T("COMPTE"), texte(q, "COLUMN8") + kEspaceInsecable);
             r.AddText(T("DEBITEUR"), texte(q, "COLUMN9"));
-            r.AddText(T("MONTANT"), q.FieldByName(T("COLUMN10")).AsCurrency().toString(2));
+            r.AddText(T("MONTANT"), formatAmount(q.FieldByName(T("COLUMN10")).AsCurrency(), session_.nbDecimales));
             r.AddText(T("DATE"), MainQueries::ChampDateGetText(q.FieldByName(T("COLUMN11"))));
             r.AddText(T("REFERENCE"), texte(q, "COLUMN12"));
             r.AddText(T("NBPJ"), texte(q, "COLUMN13"));
@@ -715,7 +715,7 @@ TResultatExtraction TdmBordereauxReduction::ExtractionReductionDbfExecute() {
             ecrire(r, 5, texte(q, "COLUMN5"));
             ecrire(r, 6, texte(q, "COLUMN6"));
             ecrire(r, 7, texte(q, "COLUMN7"));
-            ecrire(r, 8, texte(q, "COLUMN8") + kEspaceInsecable);
+            ecrire(r, 8, texte(q, "COLUMN8"));
             ecrire(r, 9, texte(q, "COLUMN9"));
             t.SetCurrency(r, 10, q.FieldByName(T("COLUMN10")).AsCurrency());
             if (q.FieldByName(T("COLUMN11")).IsNull()) t.SetNull(r, 11);
@@ -844,7 +844,7 @@ void TdmBordereauxReduction::VoirListeRecettesEnAttente() {
               "AND UPPER(R.EDITION) = 'O' AND UPPER(R.RECETTE_PREALABLE) = 'N' AND R.MONTANT < 0 "
               "UNION ALL SELECT 3, CAST(AV.NUMERO AS CHAR), ") +
             imp +
-            T(", F.DEBITEUR, AV.MONTANT, RC.DATE_RECEPTION, AV.AVOIR_EXT_ID FROM AVOIRS_EXT AV "
+            T(", F.DEBITEUR, -AV.MONTANT, RC.DATE_RECEPTION, AV.AVOIR_EXT_ID FROM AVOIRS_EXT AV "
               "JOIN RECEPTIONS RC ON RC.RECEPTION_ID = AV.RECEPTION_ID AND UPPER(RC.CONFIRME) = 'O' "
               "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AV.RECETTE_IMPUTATION_ID "
               "JOIN FACTURES_EXT F ON F.FACTURE_EXT_ID = RI.FACTURE_EXT_ID "

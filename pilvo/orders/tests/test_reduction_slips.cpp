@@ -17,6 +17,7 @@
 #include "pilvo/orders/reduction/reduction_slips.h"
 #include "pilvo/orders/tests/slips_fixture.h"
 #include "platform/db/statement.h"
+#include "platform/text/formats.h"
 
 using namespace qor;
 using namespace qor::pilvo::orders;
@@ -425,6 +426,7 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     EXPECT_EQ(total, M("39.50"));
     EXPECT_EQ(t[1].toObject().value("ORIGINE").toString(), QStringLiteral("Mémoires"));
     EXPECT_EQ(t[4].toObject().value("REJET").toString(), QStringLiteral("O"));
+    EXPECT_EQ(t[0].toObject().value("COMPTE").toString(), QStringLiteral("7067"));  // the no-break space is the XML's only
 
     // The slip's document: rows add up to its orders; both statements list their items.
     dm->PreparerEditionBordereau(b);
@@ -448,6 +450,20 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     dm->tqEditionEtatRecapConv.Close();
 }
 
+// The XML amount is the program's amount text: thousands grouped, the exercise's decimals.
+TEST_F(BordereauxReduction, TheXmlAmountIsTheProgramsAmountText) {
+    Saisie(1, 1, "1234.50");
+    Generer();
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("reductions.xml"));
+    dm->DefinirRequeteEditionListe(Selection(slTout));
+    ASSERT_TRUE(dm->ExtractionReductionExecute(xml).ok);
+    const QString montant =
+        Executer(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(//REDUCTION[1]/MONTANT)"), xml});
+    EXPECT_EQ(montant.chopped(1), formatAmount(M("1234.50"), 2));
+    EXPECT_NE(montant.chopped(1), QStringLiteral("1234.50"));
+}
+
 TEST_F(BordereauxReduction, DetailListsBoundsAndSelectionValues) {
     Saisie(1, 1, "12.50");
     Sql("UPDATE ANNULS_RECETTES_SAISIES SET DATE_SAISIE = '2024-03-01', NUMERO = 4");
@@ -465,7 +481,7 @@ TEST_F(BordereauxReduction, DetailListsBoundsAndSelectionValues) {
                        QLatin1Char(' ') + dm->tqDetail.FieldByName("IMPUTATION").AsString() + QLatin1Char(' ') +
                        dm->tqDetail.FieldByName("MONTANT").AsCurrency().toString(2);
     EXPECT_EQ(attente, (QStringList{"Réduc. Recette Saisie AP - 7067 12.50", "Rectif. Mémoire VS - 7067 3.00",
-                                    "Avoir SRH - 7067 10.00"}));
+                                    "Avoir SRH - 7067 -10.00"}));
     const std::int64_t b = Generer();
     dm->VoirListeOrdres(b);
     QStringList ordres;
