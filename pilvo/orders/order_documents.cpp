@@ -617,7 +617,7 @@ TBordereauOrdres ConstruireBordereauReversements(const DataSource& ordres, const
         li.montant = l.montant(row, "MONTANT");
         const QString avoir = l.texte(row, "NO_FACTURE");
         li.reference = avoir.isEmpty() ? l.texte(row, "REFERENCE") : l.texte(row, "REFERENCE") + T(" / ") + avoir;
-        li.pieces = static_cast<int>(l.entier(row, "NB_PIECES"));
+        li.pieces = li.piecesBordereau = static_cast<int>(l.entier(row, "NB_PIECES"));  // one row per order
         li.chorus = l.texte(row, "DEMATERIALISE").toUpper() == T("O");
         li.commentaire = l.texte(row, "COMMENTAIRE");
         ajouterLigneBordereau(b, l, row, std::move(li), {"TOTAL_REJETS", "TOTAL_NB_PIECES_REJETS", "TOTAL_ANTERIEURS", "TOTAL_NB_PIECES_ANTERIEURS"});
@@ -1025,6 +1025,8 @@ TListeMarcheReversements ConstruireListeMarcheReversements(const DataSource& row
         li.noOrdre = static_cast<int>(l.entier(row, "NO_ORDRE"));
         li.service = l.texte(row, "CODESERVICE");
         li.compte = l.texte(row, "COMPTE");
+        li.date = l.date(row, "DATE_REVERSEMENT");
+        li.references = l.texte(row, "REFERENCE");
         li.debiteur = l.texte(row, "DEBITEUR");
         const QString c = l.texte(row, "CATEGORIE");
         li.categorie = c == T("F") ? T("Fournitures") : c == T("S") ? T("Services") : c == T("T") ? T("Travaux") : QString();
@@ -1034,6 +1036,7 @@ TListeMarcheReversements ConstruireListeMarcheReversements(const DataSource& row
         li.montant = l.montant(row, "MontantMarche");
         li.rejete = l.entier(row, "REJET_ID") != 0;
         if (!li.rejete) liste.total += li.montant;
+        liste.totalTout += li.montant;
         liste.lignes.push_back(std::move(li));
     }
     return liste;
@@ -1059,16 +1062,16 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     }
     const int niveaux = NiveauxListe(TFamilleOrdres::Reversement, liste.tri);
     const std::vector<std::vector<QVariant>> groupes = colonnesGroupes(parts, TFamilleOrdres::Reversement, p);
-    auto source = std::make_unique<TableDataSource>(QStringList{"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR",
-                                                                "REJET", "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA",
-                                                                "MONTANT"} +
+    auto source = std::make_unique<TableDataSource>(QStringList{"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DATE",
+                                                                "REFERENCES", "DEBITEUR", "REJET", "CATEGORIE",
+                                                                "RUBRIQUE", "PROCEDURE", "EPA", "MONTANT"} +
                                                     kColonnesGroupes);
     for (size_t i = 0; i < liste.lignes.size(); ++i) {
         const TListeMarcheReversements::Ligne& li = liste.lignes[i];
         const QString montant = formatMask(li.montant, p.masqueMontant);
-        std::vector<QVariant> v{li.noBordereau, li.noOrdre, li.service, li.compte, li.debiteur,
-                                li.rejete && !avecBordereau ? T("X") : QString(), li.categorie, li.rubrique, li.procedure,
-                                li.epa, li.rejete && !avecBordereau ? T("( ") + montant + T(" )") : montant};
+        std::vector<QVariant> v{li.noBordereau, li.noOrdre, li.service, li.compte, p.Date(li.date), li.references,
+                                li.debiteur, li.rejete && !avecBordereau ? T("X") : QString(), li.categorie, li.rubrique,
+                                li.procedure, li.epa, li.rejete && !avecBordereau ? T("( ") + montant + T(" )") : montant};
         v.insert(v.end(), groupes[i].begin(), groupes[i].end());
         source->addRow(v);
     }
@@ -1081,27 +1084,31 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     titre.setBold(true);
     texte(h, T("Le ") + p.Date(p.dateTravail), 230, y + 1, kLargeur - 230);
     texte(h, ligneCritere, 0, y + 6, kLargeur);
-    const double xs[] = {0, 14, 29, 44, 62, 112, 120, 145, 200, 225, 240};  // "N° Ordre" whole in its 15 mm
-    const char* const tetes[] = {"N° Bord", "N° Ordre", "SERVICE",   "COMPTE", "DEBITEUR", "R.",
-                                 "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA",    "MONTANT"};
-    for (int i = 0; i < 11; ++i) {
-        if (i == 5 && avecBordereau) continue;
-        texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < 10 ? xs[i + 1] : kLargeur) - xs[i], true,
-              i == 10 ? Qt::AlignRight : Qt::AlignLeft);
+    // "N° Ordre" whole in its 13 mm; the reject column, 7 mm, is the eighth.
+    const double xs[] = {0, 14, 28, 41, 56, 74, 106, 146, 153, 175, 220, 243, 254};
+    const char* const tetes[] = {"N° Bord",  "N° Ordre", "SERVICE",   "COMPTE", "DATE", "REFERENCES", "DEBITEUR",
+                                 "R.",       "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA", "MONTANT"};
+    constexpr int kRejet = 7, kMontant = 12;
+    for (int i = 0; i <= kMontant; ++i) {
+        if (i == kRejet && avecBordereau) continue;
+        texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < kMontant ? xs[i + 1] : kLargeur) - xs[i], true,
+              i == kMontant ? Qt::AlignRight : Qt::AlignLeft);
     }
-    piedsGroupes(*r, niveaux, xs[4], xs[10], kLargeur - xs[10]);
+    piedsGroupes(*r, niveaux, xs[6], xs[kMontant], kLargeur - xs[kMontant]);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
-    const char* const cols[] = {"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR", "REJET",
-                                "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA"};
-    for (int i = 0; i < 10; ++i)
-        if (i != 5 || !avecBordereau) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
-    champ(d, "MONTANT", xs[10], 0.5, kLargeur - xs[10], {}, Qt::AlignRight);
+    const char* const cols[] = {"BORDEREAU", "ORDRE",     "SERVICE",  "COMPTE",    "DATE", "REFERENCES",
+                                "DEBITEUR",  "REJET",     "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA"};
+    for (int i = 0; i < kMontant; ++i)
+        if (i != kRejet || !avecBordereau) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+    champ(d, "MONTANT", xs[kMontant], 0.5, kLargeur - xs[kMontant], {}, Qt::AlignRight);
     Band& s = r->addBand(BandKind::Summary);
     s.setHeight(7);
     s.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
-    texte(s, T("TOTAL"), xs[8], 1.5, 40, true);
-    texte(s, formatMask(liste.total, p.masqueMontant), xs[10], 1.5, kLargeur - xs[10], true, Qt::AlignRight);
+    texte(s, T("TOTAL"), xs[10], 1.5, 40, true);
+    // With a slip the reject column is hidden, and the general total is that of every line printed.
+    texte(s, formatMask(avecBordereau ? liste.totalTout : liste.total, p.masqueMontant), xs[kMontant], 1.5,
+          kLargeur - xs[kMontant], true, Qt::AlignRight);
     return r;
 }
 

@@ -184,13 +184,17 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
 struct TListeMarcheReversements {
     struct Ligne {
         int noBordereau = 0, noOrdre = 0;
-        QString service, compte, debiteur, categorie, rubrique, procedure, epa;
+        QString service, compte;
+        QDate date;          // the slip's edition date
+        QString references;  // the reversal's reference
+        QString debiteur, categorie, rubrique, procedure, epa;
         Currency montant;
         bool rejete = false;
     };
     int tri = 0;  // the window's sort: grouped by supplier, account, or service then account
     std::vector<Ligne> lignes;
-    Currency total;
+    Currency total;       // the shares of the lines not rejected
+    Currency totalTout;   // every line's share
 };
 TListeMarcheReversements ConstruireListeMarcheReversements(const report::DataSource& rows);
 std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheReversements& liste,
