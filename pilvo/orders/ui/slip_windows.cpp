@@ -700,7 +700,7 @@ void TfrmVisuBordereauxOrdres::AjusterColonneDebiteur() {
     for (int c = 0; c < d->FieldCount() && c < DBGrid_VisuListe->model()->columnCount(); ++c) {
         if (DBGrid_VisuListe->isColumnHidden(c)) continue;
         ++colonnes;
-        if (debiteur < 0 && d->Fields(c).FieldName().compare(T("DEBITEUR"), Qt::CaseInsensitive) == 0)
+        if (debiteur < 0 && d->Fields(c).FieldName().compare(textes_.colonneAbsorbante, Qt::CaseInsensitive) == 0)
             debiteur = c;
         else
             autres += DBGrid_VisuListe->columnWidth(c);
@@ -758,12 +758,7 @@ void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
             }
         });
     } catch (const std::exception&) {
-        main.Log('I',
-                 famille_->Famille() == TFamilleOrdres::Reduction
-                     ? T("PILVO : Erreur lors de l'édition de la liste des ordres de reduction de recettes")
-                     : T("PILVO : Erreur lors de l'édition de la liste des recettes"),
-                 famille_->Famille() == TFamilleOrdres::Reduction ? T("TfrmVisuBoredereauReduction.ActionEditionListeExecute")
-                                                                  : T("TfrmVisuBordereaurecette.ActionEditionListeExecute"));
+        main.Log('I', textes_.logListe, textes_.tagListe);
     }
     if (famille_->Famille() == TFamilleOrdres::Recette) RefreshDataListe();
 }
@@ -808,7 +803,6 @@ void TfrmVisuBordereauxOrdres::ActionExtraireExecute() {
 
 void TfrmVisuBordereauxOrdres::Extraire(const QString& fichier, bool xml) {
     if (ledrin() && !famille_->ExtraitDansLedrin()) return;
-    const bool red = famille_->Famille() == TFamilleOrdres::Reduction;
     famille_->DefinirListe(Selection(true));
     if (!textes_.aucunAExtraire.isEmpty()) {
         db::Query& q = famille_->Liste();
@@ -821,18 +815,21 @@ void TfrmVisuBordereauxOrdres::Extraire(const QString& fichier, bool xml) {
         }
     }
     TResultatExtraction r;
-    if (xml) {
-        r = famille_->ExtraireXml(fichier);
-    } else {
-        try {
-            famille_->CreerDbf(fichier);
-            r = famille_->ExtraireDbf();
-        } catch (const std::exception& e) {
-            famille_->Main().Log('W', T("PILVO : ") + T::fromUtf8(e.what()),
-                                 red ? T("TfrmVisuBordereauxReduction.ActionExtraireExecute")
-                                     : T("TfrmVisuBorderauxRecettes.ActionExtraireExecute"));
-            avertir(T("Création du fichier impossible. Extraction non effectuée."));
-            return;
+    {
+        Sablier sablier;
+        if (xml) {
+            r = famille_->ExtraireXml(fichier);
+        } else {
+            try {
+                famille_->CreerDbf(fichier);
+                r = famille_->ExtraireDbf();
+            } catch (const std::exception& e) {
+                famille_->Main().Log('W', T("PILVO : ") + T::fromUtf8(e.what()),
+                                     famille_->Information() == 1 && !textes_.tagExtraireInformation.isEmpty()
+                                         ? textes_.tagExtraireInformation
+                                         : textes_.tagExtraire);
+                r = {false, T("Création du fichier impossible. Extraction non effectuée.")};
+            }
         }
     }
     if (!r.message.isEmpty()) MessageDlgQOR(r.message, r.ok ? mtInformation : mtWarning, mbOKOnly, 0);
@@ -881,6 +878,9 @@ TfrmVisuBordereauxOrdres::Textes* textesRecette() {
         x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux de recettes.");
         x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux de recettes");
         x.tagReedition = T("TfrmVisuBordereauxRecette.ActionReEditionExecute");
+        x.logListe = T("PILVO : Erreur lors de l'édition de la liste des recettes");
+        x.tagListe = T("TfrmVisuBordereaurecette.ActionEditionListeExecute");
+        x.tagExtraire = T("TfrmVisuBorderauxRecettes.ActionExtraireExecute");
         x.origines = {T("Saisie (hors Extourne)"), T("Saisie (sur Extourne)"), T("Mémoire"), T("Externe (hors Extourne)"),
                       T("Externe (sur Extourne)")};
         x.aideDocuments = 442;
@@ -910,6 +910,9 @@ TfrmVisuBordereauxOrdres::Textes* textesReduction() {
         x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux d'annulation de recette.");
         x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux d'annulation de recette");
         x.tagReedition = T("TfrmVisuBordereauxReduction.ActionReEditionExecute");
+        x.logListe = T("PILVO : Erreur lors de l'édition de la liste des ordres de reduction de recettes");
+        x.tagListe = T("TfrmVisuBoredereauReduction.ActionEditionListeExecute");
+        x.tagExtraire = T("TfrmVisuBordereauxReduction.ActionExtraireExecute");
         x.origines = {T("Indifférente"), T("Saisie"), T("Mémoire"), T("Avoir")};
         x.aucunAExtraire = T("Aucune réduction de recettes en attente...");
         x.aideDocuments = 443;

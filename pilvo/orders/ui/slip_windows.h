@@ -68,6 +68,8 @@ class TFamilleBordereaux {
     // The extraction dialog offers the information kind (general or market).
     virtual bool AvecInformation() const { return false; }
     virtual void ChoisirInformation(int) {}
+    // The information kind chosen last (0 general).
+    virtual int Information() const { return 0; }
     // Before the list print, the information it prints (general or market); false when the user
     // gave the print up.
     virtual bool ChoisirListe(const TSelectionOrdres&) {
@@ -135,6 +137,11 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
         QString bulleListe, bulleVisualiser, bulleExtraire, bulleActualiser;
         // The window menu's hint, and the Visualiser entry's own hint when it differs from the button's.
         QString bulleMenu, bulleMenuVisualiser;
+        // A failed list print's log line and tag; a failed dBase extraction's tag, and its tag when the
+        // second kind of information was extracted (when it differs).
+        QString logListe, tagListe, tagExtraire, tagExtraireInformation;
+        // The grid column that takes the width the others leave.
+        QString colonneAbsorbante = QStringLiteral("DEBITEUR");
         QStringList origines;
         int aideDocuments = 0, aideListe = 0, aideLedrin = 0, aideExtraction = 0;
     };

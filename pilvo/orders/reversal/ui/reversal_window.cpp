@@ -74,6 +74,7 @@ class FamilleReversement : public orders::TFamilleBordereaux {
     int CodeFournisseur() const override { return srFournisseur; }
     bool AvecInformation() const override { return epcp_; }
     void ChoisirInformation(int information) override { marche_ = information == 1; }
+    int Information() const override { return marche_ ? 1 : 0; }
     TNoeudArbre ConstruireArbre() override { return dm_->ConstruireArbreBordereaux(); }
     void VoirListeBordereaux() override { dm_->VoirListeBordereaux(); }
     void VoirListeOrdres(std::int64_t id) override { dm_->VoirListeOrdres(id); }
@@ -192,6 +193,11 @@ orders::TfrmVisuBordereauxOrdres::Textes textes() {
     x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux de reversement.");
     x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux de reversement");
     x.tagReedition = T("TfrmVisuBordereauxReversement.ActionReEditionExecute");
+    x.logListe = T("PILVO : Erreur lors de l'édition de la liste des reversements");
+    x.tagListe = T("TfrmVisuBordereauReversement.ActionEditionListeExecute");
+    x.tagExtraire = T("TfrmVisuBordereauxReversement.ActionExtraireExecute");
+    x.tagExtraireInformation = T("TfrmVisuBordereauxReversement.btExtraireClick");
+    x.colonneAbsorbante = T("Fournisseur");
     x.aucunAExtraire = T("Aucun reversement en attente...");
     x.rienAVisualiser = T("Pas d'ordre reversement à visualiser");
     x.bulleListe = T("Liste|Imprimer la liste des reversements");

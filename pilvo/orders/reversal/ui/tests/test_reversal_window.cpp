@@ -420,3 +420,27 @@ TEST_F(FenetreReversements, AProcurementEstablishmentsSlipIsFollowedByItsMarketL
 }
 
 }  // namespace
+
+// The supplier column takes the width the other columns leave, never less than 64 pixels.
+TEST_F(FenetreReversements, TheSupplierColumnTakesTheSpareWidth) {
+    ScopedMessageDialog scoped(messages);
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    QTableView* g = fenetre->DBGrid_VisuListe;
+    int fournisseur = -1, autres = 0, visibles = 0;
+    for (int c = 0; c < g->model()->columnCount(); ++c) {
+        if (g->isColumnHidden(c)) continue;
+        if (g->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Fournisseur")) fournisseur = c;
+    }
+    ASSERT_GE(fournisseur, 0);
+    g->resize(1200, g->height());
+    fenetre->AjusterColonneDebiteur();
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c)) {
+            ++visibles;
+            if (c != fournisseur) autres += g->columnWidth(c);
+        }
+    EXPECT_EQ(g->columnWidth(fournisseur), 1200 - autres - visibles - 29);
+}
