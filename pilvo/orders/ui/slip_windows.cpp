@@ -844,6 +844,18 @@ void TfrmVisuBordereauxOrdres::ActionVisualiserExecute() {
     const int ligne = DBGrid_VisuListe->currentIndex().isValid() ? DBGrid_VisuListe->currentIndex().row() : 0;
     d->SetRecNo(ligne + 1);
     famille_->Visualiser(ledrin(), this);
+    // The dialog moves through the rows (Home, End, arrows): the grid follows to the order last shown.
+    if (!d->Active() || d->IsEmpty() || d->RecNo() < 1) return;
+    int colonne = DBGrid_VisuListe->currentIndex().column();
+    if (colonne < 0 || DBGrid_VisuListe->isColumnHidden(colonne)) {
+        const QHeaderView* entete = DBGrid_VisuListe->horizontalHeader();
+        for (int visuel = 0; visuel < entete->count(); ++visuel)
+            if (!entete->isSectionHidden(entete->logicalIndex(visuel))) {
+                colonne = entete->logicalIndex(visuel);
+                break;
+            }
+    }
+    DBGrid_VisuListe->setCurrentIndex(DBGrid_VisuListe->model()->index(d->RecNo() - 1, std::max(colonne, 0)));
 }
 
 void TfrmVisuBordereauxOrdres::Apercu(report::Report& principal, std::shared_ptr<const report::Document> document) {
