@@ -810,7 +810,7 @@ struct ColonneListe {
 // selection's conditions one per line, the head growing with them); the column heads follow in a
 // band of their own, on every page.
 void enteteListe(report::Report& r, const QString& titre, const QString& ligneCritere, const TParametresMandatement& p,
-                 const std::vector<ColonneListe>& colonnes) {
+                 const std::vector<ColonneListe>& colonnes, const std::optional<QString>& collectivite) {
     Band& h = r.addBand(BandKind::PageHeader);
     const mandating::TBlocEtablissement& e = p.etablissement;
     auto& t = h.addText(titre, QRectF(0, 0, kLargeur, 6));
@@ -827,8 +827,11 @@ void enteteListe(report::Report& r, const QString& titre, const QString& ligneCr
     texte(h, e.code + T("  ") + e.nom, 176, 8, kLargeur - 176);
     const QStringList adresse = e.LignesAdresse();
     for (int i = 0; i < adresse.size(); ++i) texte(h, adresse.at(i), 176, 12 + 4 * i, kLargeur - 176);
-    if (!e.collectivite.isEmpty() || !e.typeCollectivite.isEmpty())
+    if (collectivite) {
+        if (!collectivite->isEmpty()) texte(h, *collectivite, 150, 24, kLargeur - 150, true);
+    } else if (!e.collectivite.isEmpty() || !e.typeCollectivite.isEmpty()) {
         texte(h, e.typeCollectivite + T(" : ") + e.collectivite, 150, 24, kLargeur - 150, true);
+    }
     texte(h, T("Edité le : ") + p.Date(p.dateTravail), 0, 24, 60);
     texte(h, T("Page : "), 0, 28, 12);
     h.addSystem(report::SystemValue::PageNumber, QRectF(12, 28, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -882,6 +885,12 @@ QString montantListe(Currency c, bool rejete, bool blancSiNul, const QString& ma
 }
 
 }  // namespace
+
+QString LigneCollectivite(const QString& region, const QString& departement, const QString& type) {
+    if (!region.trimmed().isEmpty()) return T("REGION : ") + region.trimmed();
+    if (!departement.trimmed().isEmpty()) return T("DEPARTEMENT : ") + departement.trimmed();
+    return type.trimmed();
+}
 
 std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille,
                                                  const QString& ligneCritere, const TParametresMandatement& p) {
@@ -972,7 +981,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
                 rev   ? T("LISTE DES ORDRES DE REVERSEMENTS")
                 : red ? T("LISTE DES ORDRES D'ANNULATION - REDUCTION DE RECETTES")
                       : T("LISTE DES ORDRES DE RECETTES"),
-                ligneCritere, p, colonnes);
+                ligneCritere, p, colonnes, rev ? std::nullopt : liste.collectivite);
 
     piedsGroupes(*r, niveaux, xTotal, xMontant, wMontant);
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pilvo/expenses/mandating/mandate_documents.h"
@@ -159,7 +160,13 @@ struct TListeOrdres {
     int tri = 0;  // the window's sort index
     std::vector<Ligne> lignes;
     Currency total;  // without the rejected orders
+    // The heading's local-authority line of a revenue or reduction list (LigneCollectivite); unset,
+    // the establishment block's kind and label.
+    std::optional<QString> collectivite;
 };
+// A revenue or reduction list's local-authority line: "REGION : " and the region when the
+// establishment has one, else "DEPARTEMENT : " and the département, else the authority's kind.
+QString LigneCollectivite(const QString& region, const QString& departement, const QString& type);
 // From the revenue or reduction list query's rows (COLUMN3...), in the query's order.
 TListeOrdres ConstruireListeOrdres(const report::DataSource& rows, TFamilleOrdres famille, int tri = 0);
 

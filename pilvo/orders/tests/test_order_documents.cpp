@@ -244,6 +244,29 @@ TEST_F(DocumentsOrdres, TheListTotalLeavesTheRejectedOrderOut) {
     EXPECT_TRUE(texte.contains(QStringLiteral("( 40.00 )")));
 }
 
+// The local-authority line of the revenue and reduction lists: the region, else the département,
+// else the authority's kind, else nothing.
+TEST_F(DocumentsOrdres, TheListNamesTheRegionElseTheDepartement) {
+    EXPECT_EQ(LigneCollectivite(QStringLiteral("Ile-de-France"), QStringLiteral("Paris"), QStringLiteral("REGION")),
+              QStringLiteral("REGION : Ile-de-France"));
+    EXPECT_EQ(LigneCollectivite(QString(), QStringLiteral("Paris"), QStringLiteral("DEPARTEMENT")),
+              QStringLiteral("DEPARTEMENT : Paris"));
+    EXPECT_EQ(LigneCollectivite(QString(), QString(), QStringLiteral("COMMUNE")), QStringLiteral("COMMUNE"));
+    EXPECT_EQ(LigneCollectivite(QString(), QString(), QString()), QString());
+
+    TableDataSource rows(QStringList{"COLUMN3", "COLUMN4", "COLUMN5", "COLUMN8", "COLUMN9", "COLUMN10", "COLUMN18"});
+    rows.addRow({1, 1, QStringLiteral("AP"), QStringLiteral("7067"), QStringLiteral("ELEVE"), A("100.00"), QVariant()});
+    for (TFamilleOrdres famille : {TFamilleOrdres::Recette, TFamilleOrdres::Reduction}) {
+        TListeOrdres liste = ConstruireListeOrdres(rows, famille);
+        liste.collectivite = LigneCollectivite(QStringLiteral("Ile-de-France"), QString(), p.etablissement.typeCollectivite);
+        const QString pdf = dossier.filePath(QStringLiteral("collectivite.pdf"));
+        report::writePdf(*CreerListeOrdres(liste, famille, QString(), p)->render(), pdf);
+        const QString texte = mandating_test::PdfPages(pdf).join(QLatin1Char('\f')).simplified();
+        EXPECT_TRUE(texte.contains(QStringLiteral("REGION : Ile-de-France"))) << texte.toStdString();
+        EXPECT_FALSE(texte.contains(p.etablissement.typeCollectivite + QStringLiteral(" : ") + p.etablissement.collectivite));
+    }
+}
+
 // The revenue list query's rows: order, service, account, debtor, line amount, reimputed amount,
 // rejection (-1 none), edition date.
 struct LigneRecette {

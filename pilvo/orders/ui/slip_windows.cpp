@@ -252,8 +252,10 @@ std::unique_ptr<report::Report> TFamilleBordereaux::ListeImprimee(const TSelecti
         q.Close();
         return nullptr;
     }
-    const TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille(), s.tri);
+    TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille(), s.tri);
     q.Close();
+    const TEntetePage e = TEntetePage::Lire(Main().MyConnection(), Session().etablissementId);
+    liste.collectivite = LigneCollectivite(e.region, e.departement, e.collectivite);
     return CreerListeOrdres(liste, Famille(), ligneCritere, p);
 }
 
