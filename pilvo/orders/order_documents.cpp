@@ -104,12 +104,15 @@ report::FieldItem& champ(Band& b, const char* colonne, double x, double y, doubl
 double blocEtablissement(Band& b, TFamilleOrdres f, const TParametresMandatement& p, bool etat) {
     const mandating::TBlocEtablissement& e = p.etablissement;
     const bool minuscules = etat && reduction(f);
+    // A reversal's documents spell the ministry and both officers in capitals.
+    const bool rev = reversement(f);
+    const auto nom = [rev](const QString& s) { return rev ? s.toUpper() : s; };
     const double c2 = 38, d = 150, d2 = 200;
-    texte(b, minuscules ? T("Ministère : ") : T("MINISTERE :"), 0, 0, 36, true);
-    texte(b, reduction(f) ? T(" ") + e.ministere : e.ministere, c2, 0, 110);
-    texte(b, minuscules ? T("Académie :") : T("ACADEMIE  :"), 0, 4, 36, true);
+    texte(b, minuscules ? T("Ministère : ") : rev ? T("MINISTERE : ") : T("MINISTERE :"), 0, 0, 36, true);
+    texte(b, reduction(f) && !rev ? T(" ") + e.ministere : nom(e.ministere), c2, 0, 110);
+    texte(b, minuscules ? T("Académie :") : rev ? T("ACADEMIE : ") : T("ACADEMIE  :"), 0, 4, 36, true);
     texte(b, e.academie, c2, 4, 110);
-    texte(b, minuscules ? T("Exercice :") : T("EXERCICE  :"), 0, 8, 36, true);
+    texte(b, minuscules ? T("Exercice :") : rev ? T("EXERCICE : ") : T("EXERCICE  :"), 0, 8, 36, true);
     texte(b, QString::number(p.exercice), c2, 8, 110);
     texte(b, minuscules ? T("Etablissement : ") : T("ETABLISSEMENT :"), 0, 12, 36, true);
     texte(b, e.code, c2, 12, 110, true);
@@ -119,9 +122,9 @@ double blocEtablissement(Band& b, TFamilleOrdres f, const TParametresMandatement
     texte(b, e.typeCollectivite + T(" : ") + e.collectivite, d, 0, kLargeur - d, true);
     // The reversal documents spell their officers' labels without the space before the colon.
     texte(b, reversement(f) ? T("ORDONNATEUR:") : T("ORDONNATEUR :"), d, 4, 48, true);
-    texte(b, e.ordonnateur, d2, 4, kLargeur - d2);
+    texte(b, nom(e.ordonnateur), d2, 4, kLargeur - d2);
     texte(b, reversement(f) ? T("COMPTABLE ASSIGNATAIRE: ") : T("COMPTABLE ASSIGNATAIRE :"), d, 8, 48, true);
-    texte(b, e.comptable, d2, 8, kLargeur - d2);
+    texte(b, nom(e.comptable), d2, 8, kLargeur - d2);
     texte(b, T("PAGE :"), d, 12, 48, true);
     b.addSystem(report::SystemValue::PageNumber, QRectF(d2, 12, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (!e.supportCode.isEmpty()) {
@@ -349,8 +352,10 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
     auto source = std::make_unique<TableDataSource>(QStringList{"DEBITEUR", "EMISSION", "BORDEREAU", "ORDRE",
                                                                 "REFERENCE", "IMPUTATION", "MONTANT", "OBSERVATIONS",
                                                                 "PIECES", "EXTOURNE"});
+    // A reversal's credit-note number prints under its reference.
     for (const TLigneOrdre& li : b.lignes)
-        source->addRow({li.debiteur, p.Date(li.emission), li.noBordereau, li.noOrdre, li.reference, li.imputation,
+        source->addRow({li.debiteur, p.Date(li.emission), li.noBordereau, li.noOrdre,
+                        li.avoir.isEmpty() ? li.reference : li.reference + QLatin1Char('\n') + li.avoir, li.imputation,
                         m(li.montant), li.commentaire, T("Pièce jointe : %1").arg(li.pieces),
                         li.chorus                                ? T("Ce créancier utilise Chorus Pro")
                         : li.surExtourne && !reduction(b.famille) ? T("Sur prévision d'extourne")
@@ -364,7 +369,14 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
     titre.setBold(true);
     titre.setPointSize(12);
     const double t = y + 9;
-    texte(h, T("REFERENCES DU DEBITEUR"), 0, t, 70, true);
+    // A reversal order heads its debtor and amount columns on two lines each.
+    const bool rev = reversement(b.famille);
+    if (rev) {
+        texte(h, T("REFERENCE DU"), 0, t, 70, true);
+        texte(h, T(" DEBITEUR"), 0, t + 4, 70, true);
+    } else {
+        texte(h, T("REFERENCES DU DEBITEUR"), 0, t, 70, true);
+    }
     texte(h, T("REFERENCES DU TITRE"), 72, t, 120, true, Qt::AlignHCenter);
     // Each heading and each value wraps within its own column: a long reference (its column holds 60
     // characters) or a two-word heading never runs into its neighbour.
@@ -373,14 +385,19 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
         it.setStretch(true);
         return it;
     };
-    // A reversal order gives its edition date before its origin exercise.
-    const bool rev = reversement(b.famille);
+    // A reversal order gives its edition date before its origin exercise, and its reference under the
+    // title's heading alone.
     const double xExercice = rev ? 96 : 72, xEmission = rev ? 72 : 96;
     const char* const tetes[] = {rev ? "DATE EMISSION" : "EXERCICE ORIGINE", rev ? "EX ORIGINE" : "DATE EMISSION",
                                  "N° BORD.", "N° ORDRE", "REFERENCE"};
-    for (int i = 0; i < 5; ++i) enColonne(texte(h, T::fromUtf8(tetes[i]), 72 + 24.0 * i, t + 4, 23, true));
+    for (int i = 0; i < (rev ? 4 : 5); ++i) enColonne(texte(h, T::fromUtf8(tetes[i]), 72 + 24.0 * i, t + 4, 23, true));
     texte(h, T("IMPUTATION"), 192, t, 30, true);
-    texte(h, T("SOMME DUE"), 222, t, 25, true, Qt::AlignRight);
+    if (rev) {
+        texte(h, T("SOMME"), 222, t, 25, true, Qt::AlignRight);
+        texte(h, T(" DUE"), 222, t + 4, 25, true, Qt::AlignRight);
+    } else {
+        texte(h, T("SOMME DUE"), 222, t, 25, true, Qt::AlignRight);
+    }
     texte(h, T("OBSERVATIONS"), 250, t, kLargeur - 250, true);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(120);
@@ -409,7 +426,8 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     auto source = std::make_unique<TableDataSource>(QStringList{"EXERCICE", "BORDEREAU", "ORDRE", "DATE", "DEBITEUR",
                                                                 "REFERENCE", "IMPUTATION", "PIECES", "MONTANT"});
     for (const TLigneOrdre& li : b.lignes)
-        source->addRow({p.exercice, li.noBordereau, li.noOrdre, p.Date(li.emission), li.debiteur, li.reference,
+        source->addRow({p.exercice, li.noBordereau, li.noOrdre, p.Date(li.emission), li.debiteur,
+                        li.avoir.isEmpty() ? li.reference : li.reference + T(" / ") + li.avoir,
                         li.imputation, li.piecesBordereau, m(li.montant)});
     r->setDataSource(std::move(source));
     r->addSum(T("cumul"), T("MONTANT"));
@@ -478,7 +496,8 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     phrase.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (red) {
         texte(s, T("L'ORDONNATEUR :"), 150, ys + 16, 31.5, true);
-        texte(s, p.etablissement.ordonnateur, 182, ys + 16, kLargeur - 182);
+        texte(s, reversement(b.famille) ? p.etablissement.ordonnateur.toUpper() : p.etablissement.ordonnateur, 182,
+              ys + 16, kLargeur - 182);
     } else {
         texte(s, T("L'ORDONNATEUR : ") + p.etablissement.ordonnateur, 150, ys + 16, kLargeur - 150, true);
     }
@@ -615,8 +634,8 @@ TBordereauOrdres ConstruireBordereauReversements(const DataSource& ordres, const
         li.noOrdre = static_cast<int>(l.entier(row, "NO_ORDRE"));
         li.imputation = imputation(l.texte(row, "CODESERVICE"), l.texte(row, "COMPTE"));
         li.montant = l.montant(row, "MONTANT");
-        const QString avoir = l.texte(row, "NO_FACTURE");
-        li.reference = avoir.isEmpty() ? l.texte(row, "REFERENCE") : l.texte(row, "REFERENCE") + T(" / ") + avoir;
+        li.reference = l.texte(row, "REFERENCE");
+        li.avoir = l.texte(row, "NO_FACTURE");
         li.pieces = li.piecesBordereau = static_cast<int>(l.entier(row, "NB_PIECES"));  // one row per order
         li.chorus = l.texte(row, "DEMATERIALISE").toUpper() == T("O");
         li.commentaire = l.texte(row, "COMMENTAIRE");
@@ -810,7 +829,8 @@ struct ColonneListe {
 // selection's conditions one per line, the head growing with them); the column heads follow in a
 // band of their own, on every page.
 void enteteListe(report::Report& r, const QString& titre, const QString& ligneCritere, const TParametresMandatement& p,
-                 const std::vector<ColonneListe>& colonnes, const std::optional<QString>& collectivite) {
+                 const std::vector<ColonneListe>& colonnes, const std::optional<QString>& collectivite,
+                 bool reversements) {
     Band& h = r.addBand(BandKind::PageHeader);
     const mandating::TBlocEtablissement& e = p.etablissement;
     auto& t = h.addText(titre, QRectF(0, 0, kLargeur, 6));
@@ -825,14 +845,17 @@ void enteteListe(report::Report& r, const QString& titre, const QString& ligneCr
     texte(h, QString::number(p.exercice), 24, 16, 120);
     texte(h, T("Etablissement : "), 150, 8, 26, true);
     texte(h, e.code + T("  ") + e.nom, 176, 8, kLargeur - 176);
-    const QStringList adresse = e.LignesAdresse();
+    // The reversals' list always prints both address lines, a blank second one included.
+    const QStringList adresse =
+        reversements ? QStringList{e.adresse1, e.adresse2, (e.codePostal + QLatin1Char(' ') + e.ville).trimmed()}
+                     : e.LignesAdresse();
     for (int i = 0; i < adresse.size(); ++i) texte(h, adresse.at(i), 176, 12 + 4 * i, kLargeur - 176);
     if (collectivite) {
         if (!collectivite->isEmpty()) texte(h, *collectivite, 150, 24, kLargeur - 150, true);
     } else if (!e.collectivite.isEmpty() || !e.typeCollectivite.isEmpty()) {
-        texte(h, e.typeCollectivite + T(" : ") + e.collectivite, 150, 24, kLargeur - 150, true);
+        texte(h, e.typeCollectivite + (reversements ? T("  : ") : T(" : ")) + e.collectivite, 150, 24, kLargeur - 150, true);
     }
-    texte(h, T("Edité le : ") + p.Date(p.dateTravail), 0, 24, 60);
+    texte(h, (reversements ? T("Edité le ") : T("Edité le : ")) + p.Date(p.dateTravail), 0, 24, 60);
     texte(h, T("Page : "), 0, 28, 12);
     h.addSystem(report::SystemValue::PageNumber, QRectF(12, 28, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
     h.addMemo(ligneCritere, QRectF(0, 33, kLargeur, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -981,7 +1004,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
                 rev   ? T("LISTE DES ORDRES DE REVERSEMENTS")
                 : red ? T("LISTE DES ORDRES D'ANNULATION - REDUCTION DE RECETTES")
                       : T("LISTE DES ORDRES DE RECETTES"),
-                ligneCritere, p, colonnes, rev ? std::nullopt : liste.collectivite);
+                ligneCritere, p, colonnes, rev ? std::nullopt : liste.collectivite, rev);
 
     piedsGroupes(*r, niveaux, xTotal, xMontant, wMontant);
 

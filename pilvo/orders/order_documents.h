@@ -49,6 +49,7 @@ struct TLigneOrdre {
     QString imputation;  // "service - account"
     Currency montant;
     QString reference;
+    QString avoir;            // a reversal's credit-note number
     int pieces = 0;           // the order's pieces, on each of its pages
     int piecesBordereau = 0;  // what the line adds to its slip's pieces: an order's count once
     bool surExtourne = false;  // entered on a reversal forecast

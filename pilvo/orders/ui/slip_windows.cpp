@@ -225,15 +225,15 @@ class FamilleReduction : public TFamilleBordereaux {
 std::vector<TEntreeSelection> TFamilleBordereaux::Selections() const {
     using G = TGenreCritere;
     const bool recette = Famille() == TFamilleOrdres::Recette;
-    return {{T("Tout"), slTout, G::Aucun, {}},
-            {T("Un service"), slService, G::Valeurs, recette ? T("Service :  ") : T("Service : ")},
-            {T("Un domaine"), slDomaine, G::Valeurs, T("Domaine :  ")},
-            {T("Une activité"), slActivite, G::Valeurs, T("Activité :  ")},
-            {T("Un compte"), slCompte, G::Valeurs, T("Compte  : ")},
-            {T("Un montant"), slMontant, G::Montant, recette ? T("Montant de  ") : T("Montant de ")},
-            {T("Une date"), slDate, G::Dates, T("Du   ")},
-            {T("Une origine"), slOrigine, G::Origine, T("Origine :  ")},
-            {T(" < Sélection avancée >"), slAvancee, G::Avancee, T("Sélection avancée :  ")}};
+    return {{T("Tout"), slTout, G::Aucun, {}, {}},
+            {T("Un service"), slService, G::Valeurs, recette ? T("Service :  ") : T("Service : "), {}},
+            {T("Un domaine"), slDomaine, G::Valeurs, T("Domaine :  "), {}},
+            {T("Une activité"), slActivite, G::Valeurs, T("Activité :  "), {}},
+            {T("Un compte"), slCompte, G::Valeurs, T("Compte  : "), {}},
+            {T("Un montant"), slMontant, G::Montant, recette ? T("Montant de  ") : T("Montant de "), {}},
+            {T("Une date"), slDate, G::Dates, T("Du   "), {}},
+            {T("Une origine"), slOrigine, G::Origine, T("Origine :  "), {}},
+            {T(" < Sélection avancée >"), slAvancee, G::Avancee, T("Sélection avancée :  "), {}}};
 }
 
 std::vector<std::pair<QString, int>> TFamilleBordereaux::Tris() const {
@@ -726,10 +726,13 @@ TGenreCritere TfrmVisuBordereauxOrdres::genreSelection() const {
                                                                : selections_[static_cast<size_t>(i)].genre;
 }
 
-QString TfrmVisuBordereauxOrdres::LigneCritere() const {
+QString TfrmVisuBordereauxOrdres::LigneCritere(int information) const {
     const int i = cbSelection->currentIndex();
-    const QString prefixe = i < 0 || i >= static_cast<int>(selections_.size()) ? QString()
-                                                                                : selections_[static_cast<size_t>(i)].prefixe;
+    QString prefixe;
+    if (i >= 0 && i < static_cast<int>(selections_.size())) {
+        const TEntreeSelection& e = selections_[static_cast<size_t>(i)];
+        prefixe = information == 1 && !e.prefixeInformation.isEmpty() ? e.prefixeInformation : e.prefixe;
+    }
     switch (genreSelection()) {
         case TGenreCritere::Valeurs: return prefixe + cbSearch->currentText();
         case TGenreCritere::Montant: return prefixe + formatAmount(edMontant->GetValue(), nbDecimales_);
@@ -750,7 +753,7 @@ void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
     if (!famille_->ChoisirListe(Selection(true))) return;
     try {
         main.LectureCoherente([&] {
-            auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(), parametres());
+            auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(famille_->Information()), parametres());
             if (!etat) {
                 const QString aucune = famille_->AucuneLigne();
                 avertir(aucune.isEmpty() ? textes_.aucunAImprimer : aucune);
@@ -772,7 +775,7 @@ void TfrmVisuBordereauxOrdres::imprimerListeDuBordereau(std::int64_t bordereauId
     if (!famille_->ListeApresBordereau()) return;
     TdmMain& main = famille_->Main();
     const auto imprimer = [&] {
-        auto etat = famille_->ListeDuBordereau(bordereauId, Selection(true), LigneCritere(), parametres());
+        auto etat = famille_->ListeDuBordereau(bordereauId, Selection(true), LigneCritere(1), parametres());
         if (!etat) {
             avertir(famille_->AucuneLigneBordereau());
             return;

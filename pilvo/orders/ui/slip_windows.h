@@ -50,6 +50,7 @@ struct TEntreeSelection {
     int code = 0;  // the selection kind the module reads
     TGenreCritere genre = TGenreCritere::Aucun;
     QString prefixe;  // what the printed list's selection line puts before the value
+    QString prefixeInformation;  // the same on a list of the second kind of information, when it differs
 };
 
 // The lists of the Documents page, as the chosen node is.
@@ -183,7 +184,8 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     std::int64_t NoeudCourant() const;
     std::int64_t BordereauSelectionne() const;
     TSelectionOrdres Selection(bool pourEdition) const;
-    QString LigneCritere() const;
+    // The printed list's selection line; information 1 is the second kind (the market list).
+    QString LigneCritere(int information = 0) const;
     TFamilleBordereaux& Famille() { return *famille_; }
 
     // The preview, which tests replace (headless mode serves them too).

@@ -309,6 +309,7 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     Reversement(1, 3, "100.00");
     Reversement(2, 1, "25.00", 2);
     Sql("UPDATE REVERSEMENTS SET DEMATERIALISE = 'O' WHERE REVERSEMENT_ID = 2");
+    Sql("UPDATE REVERSEMENTS SET NO_FACTURE = 'AV-9' WHERE REVERSEMENT_ID = 1");
     Sql("INSERT INTO REVERSEMENT_SUR_MARCHE (REVERSEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
         "(1, 1, 'O', 60), (1, 2, 'N', 40)");
     std::int64_t bordereau = 0;
@@ -335,6 +336,16 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     EXPECT_TRUE(texte.contains(QStringLiteral("FIGURANT LIGNE A COMPRENANT LES ORDRES 1 A 2 RENDUS EXECUTOIRES")))
         << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL DU PRESENT BORDEREAU A 4 125.00"))) << texte.toStdString();
+    // The executory order: its own headings, the credit note under the reference, the ministry and the
+    // officers in capitals.
+    const QStringList pages = mandating_test::PdfPages(dir.filePath(QStringLiteral("rv.pdf")));
+    const QString ordre = (pages.value(0) + QLatin1Char(' ') + pages.value(1)).simplified();
+    EXPECT_TRUE(ordre.contains(QStringLiteral("REFERENCE DU"))) << ordre.toStdString();
+    EXPECT_FALSE(ordre.contains(QStringLiteral("REFERENCES DU DEBITEUR")));
+    EXPECT_TRUE(ordre.contains(QStringLiteral("AV-9")));
+    EXPECT_FALSE(ordre.contains(QStringLiteral("REV1 / AV-9")));
+    EXPECT_TRUE(ordre.contains(p.etablissement.comptable.toUpper())) << ordre.toStdString();
+    EXPECT_FALSE(ordre.contains(p.etablissement.comptable));
 
     // The market list: the 60/40 split on two rows, its total the reversal's amount.
     TSelectionReversements s;

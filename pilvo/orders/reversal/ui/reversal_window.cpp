@@ -52,16 +52,16 @@ class FamilleReversement : public orders::TFamilleBordereaux {
     const SessionContext& Session() const override { return dm_->Session(); }
     std::vector<TEntreeSelection> Selections() const override {
         using G = TGenreCritere;
-        return {{T("Tout"), srTout, G::Aucun, {}},
-                {T("Un Service"), srService, G::Valeurs, T("Service ")},
-                {T("Un Domaine"), srDomaine, G::Valeurs, T("Domaine ")},
-                {T("Une Activité"), srActivite, G::Valeurs, T("Activité ")},
-                {T("Un Compte"), srCompte, G::Valeurs, T("Compte ")},
-                {T("Un fournisseur"), srFournisseur, G::Valeurs, T("Fournisseur :  ")},
-                {T("Un montant"), srMontant, G::Montant, T("Montant de  ")},
-                {T("Une date"), srDate, G::Dates, {}},
-                {T("Un N° Avoir"), srAvoir, G::Texte, T("Avoir ")},
-                {T(" < Sélection avancée >"), srAvancee, G::Avancee, T("Sélection avancée :  ")}};
+        return {{T("Tout"), srTout, G::Aucun, {}, {}},
+                {T("Un Service"), srService, G::Valeurs, T("Service "), {}},
+                {T("Un Domaine"), srDomaine, G::Valeurs, T("Domaine "), {}},
+                {T("Une Activité"), srActivite, G::Valeurs, T("Activité "), {}},
+                {T("Un Compte"), srCompte, G::Valeurs, T("Compte "), T("Compte : ")},
+                {T("Un fournisseur"), srFournisseur, G::Valeurs, T("Fournisseur :  "), {}},
+                {T("Un montant"), srMontant, G::Montant, T("Montant de  "), {}},
+                {T("Une date"), srDate, G::Dates, {}, T("Du   ")},
+                {T("Un N° Avoir"), srAvoir, G::Texte, T("Avoir "), {}},
+                {T(" < Sélection avancée >"), srAvancee, G::Avancee, T("Sélection avancée :  "), {}}};
     }
     std::vector<std::pair<QString, int>> Tris() const override {
         return {{T("Numéro d'ordre"), trOrdre},
