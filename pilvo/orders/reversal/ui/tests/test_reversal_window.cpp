@@ -289,6 +289,24 @@ TEST_F(FenetreReversements, AProcurementEstablishmentPrintsTheMarketListItChoose
 
     EXPECT_TRUE(imprimer([](TfrmImpDepensesEPCP& d) { d.btAnnuler->click(); }).isEmpty());
 
+    // On one account: the market list's selection line reads "Compte : ", the general list's "Compte ".
+    int compte = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srCompte) compte = i;
+    ASSERT_GE(compte, 0);
+    fenetre->cbSelection->setCurrentIndex(compte);
+    ASSERT_GT(fenetre->cbSearch->count(), 0);
+    fenetre->cbSearch->setCurrentIndex(0);
+    const QString valeur = fenetre->cbSearch->currentText().simplified();
+    const QString marcheCompte = imprimer([](TfrmImpDepensesEPCP& d) {
+        d.Items().at(1)->click();
+        d.btOK->click();
+    });
+    EXPECT_TRUE(marcheCompte.contains(QStringLiteral("Compte : ") + valeur)) << marcheCompte.toStdString();
+    const QString generalCompte = imprimer([](TfrmImpDepensesEPCP& d) { d.btOK->click(); });
+    EXPECT_TRUE(generalCompte.contains(QStringLiteral("Compte ") + valeur)) << generalCompte.toStdString();
+    EXPECT_FALSE(generalCompte.contains(QStringLiteral("Compte : ") + valeur));
+
     int domaine = -1;
     for (int i = 0; i < fenetre->cbSelection->count(); ++i)
         if (fenetre->cbSelection->itemData(i).toInt() == srDomaine) domaine = i;
