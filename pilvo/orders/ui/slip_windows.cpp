@@ -61,7 +61,12 @@ class Sablier {
     Sablier& operator=(const Sablier&) = delete;
 };
 
-QAction* element(QMenu* menu, QAction* source) { return mandating::ElementMenu(menu, source); }
+// A menu entry that follows its action, with the action's hint.
+QAction* element(QMenu* menu, QAction* source) {
+    QAction* item = mandating::ElementMenu(menu, source);
+    item->setStatusTip(source->statusTip());
+    return item;
+}
 
 QTableView* grille(QWidget* parent, DatasetTableModel*& modele) { return mandating::GrilleDataset(parent, modele); }
 
@@ -390,8 +395,23 @@ void TfrmVisuBordereauxOrdres::creerActions() {
 
     tvMaitre->setContextMenuPolicy(Qt::ActionsContextMenu);
     tvMaitre->addActions({ActionEditionBordereau, ActionReEdition, ActionActualiser});
+    const auto separateur = [this] {
+        auto* s = new QAction(this);
+        s->setSeparator(true);
+        return s;
+    };
     DBGrid_VisuListe->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGrid_VisuListe->addActions({ActionVisualiser, ActionEditionListe, ActionExtraire, ActionActualiser});
+    if (textes_.separateursPopup)
+        DBGrid_VisuListe->addActions(
+            {ActionVisualiser, ActionEditionListe, separateur(), ActionExtraire, separateur(), ActionActualiser});
+    else
+        DBGrid_VisuListe->addActions({ActionVisualiser, ActionEditionListe, ActionExtraire, ActionActualiser});
+    barre_ = {separateur(), ActionEditionBordereau, ActionReEdition, separateur(), ActionVisualiser, separateur(),
+              ActionEditionListe};
+    if (textes_.separateursBarre) barre_ << separateur();
+    barre_ << ActionExtraire;
+    if (textes_.separateursBarre) barre_ << separateur();
+    barre_ << ActionActualiser;
 
     auto* barre = new QMenuBar(this);
     barre->hide();
@@ -399,16 +419,16 @@ void TfrmVisuBordereauxOrdres::creerActions() {
     MenuDocuments->menuAction()->setStatusTip(textes_.bulleMenu);
     for (QAction* a : {ActionEditionBordereau, ActionReEdition, ActionVisualiser, ActionEditionListe, ActionExtraire,
                        ActionActualiser}) {
+        if ((a == ActionEditionBordereau && !textes_.menuEditer) || (a == ActionVisualiser && !textes_.menuVisualiser) ||
+            (a == ActionEditionListe && !textes_.menuImprimer))
+            continue;
         QAction* item = element(MenuDocuments, a);
         if (a == ActionVisualiser && !textes_.bulleMenuVisualiser.isEmpty())
             item->setStatusTip(textes_.bulleMenuVisualiser);
     }
 }
 
-QList<QAction*> TfrmVisuBordereauxOrdres::ToolBarActions() const {
-    return {ActionEditionBordereau, ActionReEdition, ActionVisualiser, ActionEditionListe, ActionExtraire,
-            ActionActualiser};
-}
+QList<QAction*> TfrmVisuBordereauxOrdres::ToolBarActions() const { return barre_; }
 
 QList<QMenu*> TfrmVisuBordereauxOrdres::OwnMenus() const { return {MenuDocuments}; }
 
@@ -898,6 +918,7 @@ TfrmVisuBordereauxOrdres::Textes* textesRecette() {
         x.logListe = T("PILVO : Erreur lors de l'édition de la liste des recettes");
         x.tagListe = T("TfrmVisuBordereaurecette.ActionEditionListeExecute");
         x.tagExtraire = T("TfrmVisuBorderauxRecettes.ActionExtraireExecute");
+        x.menuImprimer = false;
         x.origines = {T("Saisie (hors Extourne)"), T("Saisie (sur Extourne)"), T("Mémoire"), T("Externe (hors Extourne)"),
                       T("Externe (sur Extourne)")};
         x.aideDocuments = 442;
@@ -930,6 +951,8 @@ TfrmVisuBordereauxOrdres::Textes* textesReduction() {
         x.logListe = T("PILVO : Erreur lors de l'édition de la liste des ordres de reduction de recettes");
         x.tagListe = T("TfrmVisuBoredereauReduction.ActionEditionListeExecute");
         x.tagExtraire = T("TfrmVisuBordereauxReduction.ActionExtraireExecute");
+        x.menuVisualiser = false;
+        x.separateursBarre = true;
         x.origines = {T("Indifférente"), T("Saisie"), T("Mémoire"), T("Avoir")};
         x.aucunAExtraire = T("Aucune réduction de recettes en attente...");
         x.aideDocuments = 443;

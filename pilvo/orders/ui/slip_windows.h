@@ -141,6 +141,11 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
         // A failed list print's log line and tag; a failed dBase extraction's tag, and its tag when the
         // second kind of information was extracted (when it differs).
         QString logListe, tagListe, tagExtraire, tagExtraireInformation;
+        // The window menu's entries the family leaves out (the actions stay on the tool bar, the
+        // pop-ups and their shortcuts).
+        bool menuEditer = true, menuVisualiser = true, menuImprimer = true;
+        // Separators around Extraire on the tool bar, and between the grid pop-up's groups.
+        bool separateursBarre = false, separateursPopup = false;
         // The grid column that takes the width the others leave.
         QString colonneAbsorbante = QStringLiteral("DEBITEUR");
         QStringList origines;
@@ -217,6 +222,7 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     QAction* ActionExtraire;
     QAction* ActionActualiser;
     QMenu* MenuDocuments;
+    QList<QAction*> barre_;  // the tool bar's buttons and separators, in order
 
   protected:
     TfrmVisuBordereauxOrdres(std::unique_ptr<TFamilleBordereaux> famille, Textes textes, const QString& contexte,

@@ -198,6 +198,10 @@ orders::TfrmVisuBordereauxOrdres::Textes textes() {
     x.tagExtraire = T("TfrmVisuBordereauxReversement.ActionExtraireExecute");
     x.tagExtraireInformation = T("TfrmVisuBordereauxReversement.btExtraireClick");
     x.colonneAbsorbante = T("Fournisseur");
+    x.menuEditer = false;
+    x.menuImprimer = false;
+    x.separateursBarre = true;
+    x.separateursPopup = true;
     x.aucunAExtraire = T("Aucun reversement en attente...");
     x.rienAVisualiser = T("Pas d'ordre reversement à visualiser");
     x.bulleListe = T("Liste|Imprimer la liste des reversements");

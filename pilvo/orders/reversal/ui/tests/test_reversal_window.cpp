@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -461,4 +462,27 @@ TEST_F(FenetreReversements, TheSupplierColumnTakesTheSpareWidth) {
             if (c != fournisseur) autres += g->columnWidth(c);
         }
     EXPECT_EQ(g->columnWidth(fournisseur), 1200 - autres - visibles - 29);
+}
+
+// The window menu leaves Editer and Imprimer out, each entry carries its action's hint; the tool
+// bar and the grid's pop-up separate their groups.
+TEST_F(FenetreReversements, TheMenuToolBarAndPopUpAreTheReversalWindows) {
+    ScopedMessageDialog scoped(messages);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    const QList<QMenu*> menus = fenetre->OwnMenus();
+    ASSERT_EQ(menus.size(), 1);
+    QStringList entrees, bulles;
+    for (QAction* a : menus.first()->actions()) {
+        entrees << a->text();
+        bulles << a->statusTip();
+    }
+    EXPECT_EQ(entrees, (QStringList{"&Rééditer...", "&Visualiser...", "&Extraire", "&Actualiser"}));
+    EXPECT_EQ(bulles.at(3), QStringLiteral("Actualiser les informations concernant les documents de reversement"));
+    QStringList barre;
+    for (QAction* a : fenetre->ToolBarActions()) barre << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(barre, (QStringList{"|", "&Editer...", "&Rééditer...", "|", "&Visualiser...", "|", "&Imprimer...", "|",
+                                  "&Extraire", "|", "&Actualiser"}));
+    QStringList popup;
+    for (QAction* a : fenetre->DBGrid_VisuListe->actions()) popup << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(popup, (QStringList{"&Visualiser...", "&Imprimer...", "|", "&Extraire", "|", "&Actualiser"}));
 }
