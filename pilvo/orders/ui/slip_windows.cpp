@@ -679,6 +679,8 @@ void TfrmVisuBordereauxOrdres::cbSelectionChange() {
     if (genre == TGenreCritere::Dates) initialiserDates();
     remplissage_ = false;
     RefreshDataListe();
+    // A typed selection is typed at once.
+    if (genre == TGenreCritere::Texte) edTexte->setFocus();
 }
 
 TSelectionOrdres TfrmVisuBordereauxOrdres::Selection(bool pourEdition) const {

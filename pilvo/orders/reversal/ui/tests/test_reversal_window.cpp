@@ -486,3 +486,23 @@ TEST_F(FenetreReversements, TheMenuToolBarAndPopUpAreTheReversalWindows) {
     for (QAction* a : fenetre->DBGrid_VisuListe->actions()) popup << (a->isSeparator() ? QStringLiteral("|") : a->text());
     EXPECT_EQ(popup, (QStringList{"&Visualiser...", "&Imprimer...", "|", "&Extraire", "|", "&Actualiser"}));
 }
+
+// Choosing "Un N° Avoir" shows its edit, emptied, and puts the focus in it.
+TEST_F(FenetreReversements, TheCreditNoteSelectionFocusesItsEdit) {
+    ScopedMessageDialog scoped(messages);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->show();
+    fenetre->activateWindow();
+    QApplication::processEvents();
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    int avoir = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srAvoir) avoir = i;
+    ASSERT_GE(avoir, 0);
+    fenetre->cbSelection->setFocus();
+    fenetre->cbSelection->setCurrentIndex(avoir);
+    QApplication::processEvents();
+    EXPECT_TRUE(fenetre->edTexte->isVisible());
+    EXPECT_TRUE(fenetre->edTexte->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), fenetre->edTexte);
+}
