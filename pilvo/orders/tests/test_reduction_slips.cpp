@@ -298,7 +298,7 @@ TSelectionOrdres Selection(int type, const QString& valeur = QString()) {
     s.type = type;
     s.valeur = valeur;
     s.operateurs = CreerOperateurs();
-    s.criteres = TdmBordereauxReduction::CriteresSelection();
+    s.criteres = TdmBordereauxReduction::CriteresSelection(QStringLiteral("0750001A"));
     return s;
 }
 
@@ -377,7 +377,7 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     // An advanced condition: the debtor's value with a quote and a column name is only a value; a
     // condition of another version's criteria leaves the grid empty with a nil total, logged.
     TSelectionOrdres avancee = Selection(slAvancee);
-    avancee.conditions.push_back({2, opAvecCaracteres, QStringLiteral("O'MONTANT"), QString()});
+    avancee.conditions.push_back({5, opAvecCaracteres, QStringLiteral("O'MONTANT"), QString()});  // "Débiteur"
     EXPECT_EQ(grille(avancee), QStringList());
     avancee.conditions[0].valeur1 = QStringLiteral("deb1");
     EXPECT_EQ(grille(avancee), QStringList{QStringLiteral("1 12.50 Saisie")});
@@ -448,6 +448,30 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     dm->tqEditionEtatRecapConv.Open();
     EXPECT_EQ(dm->tqEditionEtatRecapConv.RecordCount(), 2);
     dm->tqEditionEtatRecapConv.Close();
+}
+
+// The reduction window's nine criteria: the revenue window's but the edition date; its services
+// are those of the ordered reductions.
+TEST_F(BordereauxReduction, TheAdvancedCriteriaAreTheReductionWindows) {
+    Saisie(1, 1, "12.50");
+    Generer();
+    const CritereList c = TdmBordereauxReduction::CriteresSelection(QStringLiteral("0750001A"));
+    QStringList libelles;
+    for (const objCritereSelection& x : c) libelles << x.libelle;
+    EXPECT_EQ(libelles, (QStringList{"Numéro d'ordre", "Service", "Domaine", "Activite", "Compte", "Débiteur", "Montant",
+                                     "Origine", "Ordre rejeté"}));
+    QStringList services;
+    auto q = db::OpenStatement(Base(), c[1].requeteValeurs);
+    for (q->First(); !q->Eof(); q->Next()) services << q->Fields(0).AsString();
+    EXPECT_EQ(services, QStringList{QStringLiteral("AP")});
+    TSelectionOrdres s = Selection(slAvancee);
+    s.conditions.push_back({1, opEgal, QStringLiteral("AP"), QString()});
+    dm->DefinirRequeteGrilleVisu(s);
+    ASSERT_TRUE(dm->tqGrilleVisu.Active());
+    EXPECT_EQ(dm->tqGrilleVisu.RecordCount(), 1);
+    s.conditions = {{3, opEgal, QStringLiteral("X"), QString()}};  // "Activite", on the grid's own alias
+    dm->DefinirRequeteGrilleVisu(s);
+    EXPECT_TRUE(dm->tqGrilleVisu.Active());
 }
 
 // The XML amount is the program's amount text: thousands grouped, the exercise's decimals.

@@ -184,7 +184,7 @@ TSelectionOrdres Selection(int type, const QString& valeur = QString()) {
     s.type = type;
     s.valeur = valeur;
     s.operateurs = CreerOperateurs();
-    s.criteres = TdmBordereauxRecette::CriteresSelection();
+    s.criteres = TdmBordereauxRecette::CriteresSelection(QStringLiteral("0750001A"));
     return s;
 }
 
@@ -249,7 +249,10 @@ std::vector<CasGrille> CasDeSelection() {
          {"1 1 AP 7067 120.00", "1 1 SRH 7067 20.00", "1 6 VS 7067 10.00"}, "150.00"},
         {"advanced: the date is each block's own", Avancee("Date d'édition", opComprisEntre, "2024-04-01", "2024-04-30"),
          {"1 6 VS 7067 10.00", "4 6 AP 7067 5.00"}, "15.00"},
-        {"advanced: rejected", Avancee("Rejeté", opOui, ""), {"2 1 AP 7068 120.01 R"}, "0.00"},
+        {"advanced: rejected", Avancee("Ordre rejeté", opOui, ""), {"2 1 AP 7068 120.01 R"}, "0.00"},
+        {"advanced: an origin", Avancee("Origine", opEgal, "M"), {"3 2 VS 7067 50.00"}, "50.00"},
+        {"advanced: a domain", Avancee("Domaine", opEgal, "D1"), {"1 6 VS 7067 10.00", "3 2 VS 7067 50.00"}, "60.00"},
+        {"advanced: an order number", Avancee("Numéro d'ordre", opEgal, "3"), {"3 2 VS 7067 50.00"}, "50.00"},
     };
 }
 
@@ -265,6 +268,33 @@ TEST_F(ListesRecettes, TheGridSelectsItsRowsAndTotalsTheAmountsNotRejected) {
         EXPECT_EQ(TotalListe(c.selection), M(c.total));
     }
     EXPECT_TRUE(logs.isEmpty()) << logs.join(QLatin1Char('\n')).toStdString();
+}
+
+// The advanced selection offers the window's ten criteria, their lists the establishment's own.
+TEST_F(ListesRecettes, TheAdvancedCriteriaAndTheirValueLists) {
+    Emettre();
+    Sql("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE) "
+        "VALUES (99, '0750002B', 'ZZ', 'Autre établissement', 'G', 1)");
+    Sql("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (99, 99, 'R')");
+    const CritereList c = TdmBordereauxRecette::CriteresSelection(QStringLiteral("0750001A"));
+    QStringList libelles;
+    for (const objCritereSelection& x : c) libelles << x.libelle;
+    EXPECT_EQ(libelles, (QStringList{"Numéro d'ordre", "Service", "Domaine", "Activite", "Compte", "Date d'édition",
+                                     "Débiteur", "Montant", "Origine", "Ordre rejeté"}));
+    const auto valeurs = [&c, &libelles](const char* libelle) {
+        QStringList l;
+        auto q = db::OpenStatement(Base(), c[static_cast<std::size_t>(libelles.indexOf(QString::fromUtf8(libelle)))].requeteValeurs);
+        for (q->First(); !q->Eof(); q->Next()) l << q->Fields(0).AsString().trimmed();
+        return l;
+    };
+    EXPECT_FALSE(valeurs("Service").contains(QStringLiteral("ZZ")));
+    EXPECT_TRUE(valeurs("Service").contains(QStringLiteral("AP")));
+    EXPECT_EQ(valeurs("Domaine"), QStringList{QStringLiteral("D1")});
+    EXPECT_EQ(valeurs("Débiteur"), (QStringList{"CLIENT1", "DUPONT", "L'ÉLÈVE \"O.MONTANT\"", "MAIRIE"}));
+    EXPECT_EQ(valeurs("Origine").size(), 5);
+    // An establishment code that is no code lists nothing.
+    EXPECT_TRUE(db::OpenStatement(Base(), TdmBordereauxRecette::CriteresSelection(QStringLiteral("X' OR '1'='1"))[1].requeteValeurs)
+                    ->IsEmpty());
 }
 
 TEST_F(ListesRecettes, AFailedGridIsEmptyWithANilTotalAndLogged) {

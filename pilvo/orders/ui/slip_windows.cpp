@@ -169,7 +169,7 @@ class FamilleRecette : public TFamilleBordereaux {
     db::Query& Liste() override { return dm_->tqEditionListe; }
     std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
     TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
-    CritereList Criteres() const override { return TdmBordereauxRecette::CriteresSelection(); }
+    CritereList Criteres() const override { return TdmBordereauxRecette::CriteresSelection(Session().etablissementId); }
     TResultatExtraction ExtraireXml(const QString& f) override { return dm_->ExtractionOrdreRecetteExecute(f); }
     void CreerDbf(const QString& f) override { dm_->CreerTableDBF(f); }
     TResultatExtraction ExtraireDbf() override { return dm_->ExtractionOrdreRecetteDbfExecute(); }
@@ -212,7 +212,7 @@ class FamilleReduction : public TFamilleBordereaux {
     db::Query& Liste() override { return dm_->tqEditionListe; }
     std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
     TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
-    CritereList Criteres() const override { return TdmBordereauxReduction::CriteresSelection(); }
+    CritereList Criteres() const override { return TdmBordereauxReduction::CriteresSelection(Session().etablissementId); }
     TResultatExtraction ExtraireXml(const QString& f) override { return dm_->ExtractionReductionExecute(f); }
     void CreerDbf(const QString& f) override { dm_->CreerTableDBF(f); }
     TResultatExtraction ExtraireDbf() override { return dm_->ExtractionReductionDbfExecute(); }
