@@ -575,15 +575,24 @@ std::unique_ptr<report::Report> etatDefinitives(const std::vector<TLigneRecetteD
                                                 const TParametresMandatement& p) {
     auto r = nouvelEtat(TFamilleOrdres::Recette, p);
     auto source = std::make_unique<TableDataSource>(QStringList{"DEBITEUR", "SERVICE", "COMPTE", "DEFINITIF", "NO_EXT",
-                                                                "REF_EXT", "BORD_ORDRE", "SUR_EXTOURNE", "RESTE"});
+                                                                "REF_EXT", "BORD_ORDRE", "SUR_EXTOURNE", "RESTE",
+                                                                "GROUPE"});
     Currency totalExtourne, totalReste;
+    int groupe = 0;
     for (const TLigneRecetteDefinitive& li : lignes) {
+        if (li.premiere) ++groupe;
         source->addRow({li.debiteur, li.service, li.compte, m(li.montantDefinitif), li.noOrdreExt, li.refExt,
-                        li.bordereauOrdre, m(li.montantSurExtourne), m(li.reste)});
+                        li.bordereauOrdre, m(li.montantSurExtourne), m(li.reste), groupe});
         totalExtourne += li.montantSurExtourne;
         totalReste += li.reste;
     }
     r->setDataSource(std::move(source));
+    // The lines of one debtor's revenue on one budget line are read together: a group that would cross
+    // the page's end starts the next page, under a rule.
+    report::Group& g = r->addGroup(T("rupture"), T("GROUPE"));
+    g.setKeepTogether(true);
+    g.header().setHeight(0.6);
+    g.header().addLine(QLineF(0, 0.3, kLargeur, 0.3), 0.1);
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, TFamilleOrdres::Recette, p, true);
     h.setHeight(y + 18);

@@ -210,6 +210,44 @@ TEST_F(DocumentsOrdres, AMemoiresLinesStayOnOnePage) {
     EXPECT_TRUE(repoussee);
 }
 
+// A debtor's group of four definitive revenues placed after more and more one-line groups reaches
+// the page's end: its four lines always print on one page.
+TEST_F(DocumentsOrdres, ADefinitiveRevenuesGroupStaysOnOnePage) {
+    const QStringList colonnes{"DEBITEUR", "CHAPITRE", "COMPTE", "NO_ORDRE_EXT", "REF_EXT", "NO_BORDEREAU",
+                               "NO_ORDRE", "MONTANT_REC_EXT", "MONTANT_REC_DEF", "MONTANT_RESTANT",
+                               "MONTANT_TOT_DEF", "RUPTURE"};
+    const TableDataSource vide = Vide();
+    const auto ordres = Ordres({1}, QDate(2024, 3, 15));
+    bool repoussee = false;
+    for (int remplissage = 20; remplissage <= 40; ++remplissage) {
+        TableDataSource definitives(colonnes);
+        for (int i = 0; i < remplissage; ++i)
+            definitives.addRow({QStringLiteral("CLIENT%1").arg(i), QStringLiteral("AP"), QStringLiteral("7067"), i + 1,
+                                QStringLiteral("EXT"), 1, 1, A("50.00"), A("5.00"), A("45.00"), A("5.00"),
+                                QStringLiteral("CLIENT%1AP7067").arg(i)});
+        for (int k = 1; k <= 4; ++k)
+            definitives.addRow({QStringLiteral("DUPONT"), QStringLiteral("AP"), QStringLiteral("7067"), 100 + k,
+                                QStringLiteral("PART-%1").arg(k), 1, 1, A("50.00"), A("5.00"), A("45.00"), A("20.00"),
+                                QStringLiteral("DUPONTAP7067")});
+        const TDocumentOrdres doc = MettreEnPageOrdres(TFamilleOrdres::Recette, *ordres, vide, vide, &definitives, p,
+                                                       false, {});
+        const QString pdf = dossier.filePath(QStringLiteral("definitives.pdf"));
+        report::writePdf(*doc.document, pdf);
+        const QStringList pages = mandating_test::PdfPages(pdf);
+        const auto page = [&pages](const QString& t) {
+            for (int i = 0; i < pages.size(); ++i)
+                if (pages.at(i).contains(t)) return i;
+            return -1;
+        };
+        const int premiere = page(QStringLiteral("PART-1"));
+        ASSERT_GE(premiere, 0) << remplissage;
+        for (int k = 2; k <= 4; ++k) EXPECT_EQ(page(QStringLiteral("PART-%1").arg(k)), premiere) << remplissage;
+        const int dernier = page(QStringLiteral("CLIENT%1").arg(remplissage - 1));
+        if (dernier >= 0 && dernier < premiere) repoussee = true;
+    }
+    EXPECT_TRUE(repoussee);
+}
+
 TEST_F(DocumentsOrdres, AReprintShowsTheRemainderAsOfItsSlip) {
     TableDataSource definitives(QStringList{"DEBITEUR", "CHAPITRE", "COMPTE", "NO_ORDRE_EXT", "REF_EXT", "NO_BORDEREAU",
                                             "NO_ORDRE", "MONTANT_REC_EXT", "MONTANT_REC_DEF", "MONTANT_RESTANT",
