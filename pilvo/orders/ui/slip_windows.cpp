@@ -354,6 +354,11 @@ void TfrmVisuBordereauxOrdres::construire() {
 
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
     mandating::RelierCriteres(this, criteres, remplissage_, [this] { RefreshDataListe(); });
+    // Leaving the amount refreshes too, where the family asks it (Enter already has).
+    if (textes_.montantEnQuittant)
+        connect(edMontant, &QLineEdit::editingFinished, this, guarded([this] {
+                    if (!edMontant->hasFocus() && edMontant->isVisible()) RefreshDataListe();
+                }));
     connect(DBGrid_VisuListe, &QTableView::doubleClicked, this, guarded([this] { ActionVisualiserExecute(); }));
 }
 

@@ -146,6 +146,8 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
         bool menuEditer = true, menuVisualiser = true, menuImprimer = true;
         // Separators around Extraire on the tool bar, and between the grid pop-up's groups.
         bool separateursBarre = false, separateursPopup = false;
+        // Leaving the amount edit refreshes the list.
+        bool montantEnQuittant = false;
         // The grid column that takes the width the others leave.
         QString colonneAbsorbante = QStringLiteral("DEBITEUR");
         QStringList origines;

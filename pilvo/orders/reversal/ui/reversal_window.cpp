@@ -202,6 +202,7 @@ orders::TfrmVisuBordereauxOrdres::Textes textes() {
     x.menuImprimer = false;
     x.separateursBarre = true;
     x.separateursPopup = true;
+    x.montantEnQuittant = true;
     x.aucunAExtraire = T("Aucun reversement en attente...");
     x.rienAVisualiser = T("Pas d'ordre reversement à visualiser");
     x.bulleListe = T("Liste|Imprimer la liste des reversements");

@@ -506,3 +506,27 @@ TEST_F(FenetreReversements, TheCreditNoteSelectionFocusesItsEdit) {
     EXPECT_TRUE(fenetre->edTexte->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), fenetre->edTexte);
 }
+
+// Leaving the amount edit refreshes the list on the amount typed.
+TEST_F(FenetreReversements, LeavingTheAmountRefreshesTheList) {
+    ScopedMessageDialog scoped(messages);
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->show();
+    fenetre->activateWindow();
+    QApplication::processEvents();
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    int montant = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srMontant) montant = i;
+    ASSERT_GE(montant, 0);
+    fenetre->cbSelection->setCurrentIndex(montant);
+    fenetre->edMontant->setFocus();
+    QApplication::processEvents();
+    fenetre->edMontant->setText(QStringLiteral("6.00"));
+    fenetre->cbSelection->setFocus();  // leaves the amount
+    QApplication::processEvents();
+    EXPECT_EQ(fenetre->DBGrid_VisuListe->model()->rowCount(), 1);
+    EXPECT_EQ(fenetre->edTotalgrille->text(), QStringLiteral("6.00"));
+}
