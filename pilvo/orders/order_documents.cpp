@@ -1125,8 +1125,8 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     titre.setBold(true);
     texte(h, T("Le ") + p.Date(p.dateTravail), 230, y + 1, kLargeur - 230);
     texte(h, ligneCritere, 0, y + 6, kLargeur);
-    // "N° Ordre" whole in its 13 mm; the reject column, 7 mm, is the eighth.
-    const double xs[] = {0, 14, 28, 41, 56, 74, 106, 146, 153, 175, 220, 243, 254};
+    // "N° Ordre" whole in its 16 mm; the reject column, 7 mm, is the eighth.
+    const double xs[] = {0, 14, 30, 45, 60, 78, 108, 146, 153, 175, 220, 243, 254};
     const char* const tetes[] = {"N° Bord",  "N° Ordre", "SERVICE",   "COMPTE", "DATE", "REFERENCES", "DEBITEUR",
                                  "R.",       "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA", "MONTANT"};
     constexpr int kRejet = 7, kMontant = 12;
