@@ -47,6 +47,7 @@ class Lecteur {
         return QDate::fromString(v.toString().left(10), Qt::ISODate);
     }
     int lignes() const { return s_.rowCount(); }
+    bool a(const char* nom) const { return s_.columnIndex(T::fromLatin1(nom)) >= 0; }
 
   private:
     const DataSource& s_;
@@ -103,12 +104,15 @@ report::FieldItem& champ(Band& b, const char* colonne, double x, double y, doubl
 double blocEtablissement(Band& b, TFamilleOrdres f, const TParametresMandatement& p, bool etat) {
     const mandating::TBlocEtablissement& e = p.etablissement;
     const bool minuscules = etat && reduction(f);
+    // A reversal's documents spell the ministry and both officers in capitals.
+    const bool rev = reversement(f);
+    const auto nom = [rev](const QString& s) { return rev ? s.toUpper() : s; };
     const double c2 = 38, d = 150, d2 = 200;
-    texte(b, minuscules ? T("Ministère : ") : T("MINISTERE :"), 0, 0, 36, true);
-    texte(b, reduction(f) ? T(" ") + e.ministere : e.ministere, c2, 0, 110);
-    texte(b, minuscules ? T("Académie :") : T("ACADEMIE  :"), 0, 4, 36, true);
+    texte(b, minuscules ? T("Ministère : ") : rev ? T("MINISTERE : ") : T("MINISTERE :"), 0, 0, 36, true);
+    texte(b, reduction(f) && !rev ? T(" ") + e.ministere : nom(e.ministere), c2, 0, 110);
+    texte(b, minuscules ? T("Académie :") : rev ? T("ACADEMIE : ") : T("ACADEMIE  :"), 0, 4, 36, true);
     texte(b, e.academie, c2, 4, 110);
-    texte(b, minuscules ? T("Exercice :") : T("EXERCICE  :"), 0, 8, 36, true);
+    texte(b, minuscules ? T("Exercice :") : rev ? T("EXERCICE : ") : T("EXERCICE  :"), 0, 8, 36, true);
     texte(b, QString::number(p.exercice), c2, 8, 110);
     texte(b, minuscules ? T("Etablissement : ") : T("ETABLISSEMENT :"), 0, 12, 36, true);
     texte(b, e.code, c2, 12, 110, true);
@@ -118,9 +122,9 @@ double blocEtablissement(Band& b, TFamilleOrdres f, const TParametresMandatement
     texte(b, e.typeCollectivite + T(" : ") + e.collectivite, d, 0, kLargeur - d, true);
     // The reversal documents spell their officers' labels without the space before the colon.
     texte(b, reversement(f) ? T("ORDONNATEUR:") : T("ORDONNATEUR :"), d, 4, 48, true);
-    texte(b, e.ordonnateur, d2, 4, kLargeur - d2);
+    texte(b, nom(e.ordonnateur), d2, 4, kLargeur - d2);
     texte(b, reversement(f) ? T("COMPTABLE ASSIGNATAIRE: ") : T("COMPTABLE ASSIGNATAIRE :"), d, 8, 48, true);
-    texte(b, e.comptable, d2, 8, kLargeur - d2);
+    texte(b, nom(e.comptable), d2, 8, kLargeur - d2);
     texte(b, T("PAGE :"), d, 12, 48, true);
     b.addSystem(report::SystemValue::PageNumber, QRectF(d2, 12, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (!e.supportCode.isEmpty()) {
@@ -175,7 +179,7 @@ void ajouterLigneBordereau(TBordereauOrdres& b, const Lecteur& l, int row, TLign
     b.premier = std::min(b.premier, li.noOrdre);
     b.dernier = std::max(b.dernier, li.noOrdre);
     b.totalBordereau += li.montant;
-    b.piecesBordereau += li.pieces;
+    b.piecesBordereau += li.piecesBordereau;
     b.lignes.push_back(std::move(li));
 }
 
@@ -220,6 +224,8 @@ TBordereauOrdres ConstruireBordereauOrdres(const DataSource& ordres, TFamilleOrd
         li.montant = l.montant(row, "COLUMN7");
         li.reference = l.texte(row, "COLUMN10");
         li.pieces = static_cast<int>(l.entier(row, "COLUMN11"));
+        // An order spread over several budget lines counts its pieces on its first line only.
+        li.piecesBordereau = l.a("PIECES_BORDEREAU") ? static_cast<int>(l.entier(row, "PIECES_BORDEREAU")) : li.pieces;
         if (reduction(famille)) {
             li.commentaire = l.texte(row, "COLUMN17");
         } else {
@@ -346,8 +352,10 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
     auto source = std::make_unique<TableDataSource>(QStringList{"DEBITEUR", "EMISSION", "BORDEREAU", "ORDRE",
                                                                 "REFERENCE", "IMPUTATION", "MONTANT", "OBSERVATIONS",
                                                                 "PIECES", "EXTOURNE"});
+    // A reversal's credit-note number prints under its reference.
     for (const TLigneOrdre& li : b.lignes)
-        source->addRow({li.debiteur, p.Date(li.emission), li.noBordereau, li.noOrdre, li.reference, li.imputation,
+        source->addRow({li.debiteur, p.Date(li.emission), li.noBordereau, li.noOrdre,
+                        li.avoir.isEmpty() ? li.reference : li.reference + QLatin1Char('\n') + li.avoir, li.imputation,
                         m(li.montant), li.commentaire, T("Pièce jointe : %1").arg(li.pieces),
                         li.chorus                                ? T("Ce créancier utilise Chorus Pro")
                         : li.surExtourne && !reduction(b.famille) ? T("Sur prévision d'extourne")
@@ -361,7 +369,14 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
     titre.setBold(true);
     titre.setPointSize(12);
     const double t = y + 9;
-    texte(h, T("REFERENCES DU DEBITEUR"), 0, t, 70, true);
+    // A reversal order heads its debtor and amount columns on two lines each.
+    const bool rev = reversement(b.famille);
+    if (rev) {
+        texte(h, T("REFERENCE DU"), 0, t, 70, true);
+        texte(h, T(" DEBITEUR"), 0, t + 4, 70, true);
+    } else {
+        texte(h, T("REFERENCES DU DEBITEUR"), 0, t, 70, true);
+    }
     texte(h, T("REFERENCES DU TITRE"), 72, t, 120, true, Qt::AlignHCenter);
     // Each heading and each value wraps within its own column: a long reference (its column holds 60
     // characters) or a two-word heading never runs into its neighbour.
@@ -370,14 +385,19 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
         it.setStretch(true);
         return it;
     };
-    // A reversal order gives its edition date before its origin exercise.
-    const bool rev = reversement(b.famille);
+    // A reversal order gives its edition date before its origin exercise, and its reference under the
+    // title's heading alone.
     const double xExercice = rev ? 96 : 72, xEmission = rev ? 72 : 96;
     const char* const tetes[] = {rev ? "DATE EMISSION" : "EXERCICE ORIGINE", rev ? "EX ORIGINE" : "DATE EMISSION",
                                  "N° BORD.", "N° ORDRE", "REFERENCE"};
-    for (int i = 0; i < 5; ++i) enColonne(texte(h, T::fromUtf8(tetes[i]), 72 + 24.0 * i, t + 4, 23, true));
+    for (int i = 0; i < (rev ? 4 : 5); ++i) enColonne(texte(h, T::fromUtf8(tetes[i]), 72 + 24.0 * i, t + 4, 23, true));
     texte(h, T("IMPUTATION"), 192, t, 30, true);
-    texte(h, T("SOMME DUE"), 222, t, 25, true, Qt::AlignRight);
+    if (rev) {
+        texte(h, T("SOMME"), 222, t, 25, true, Qt::AlignRight);
+        texte(h, T(" DUE"), 222, t + 4, 25, true, Qt::AlignRight);
+    } else {
+        texte(h, T("SOMME DUE"), 222, t, 25, true, Qt::AlignRight);
+    }
     texte(h, T("OBSERVATIONS"), 250, t, kLargeur - 250, true);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(120);
@@ -406,8 +426,9 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     auto source = std::make_unique<TableDataSource>(QStringList{"EXERCICE", "BORDEREAU", "ORDRE", "DATE", "DEBITEUR",
                                                                 "REFERENCE", "IMPUTATION", "PIECES", "MONTANT"});
     for (const TLigneOrdre& li : b.lignes)
-        source->addRow({p.exercice, li.noBordereau, li.noOrdre, p.Date(li.emission), li.debiteur, li.reference,
-                        li.imputation, li.pieces, m(li.montant)});
+        source->addRow({p.exercice, li.noBordereau, li.noOrdre, p.Date(li.emission), li.debiteur,
+                        li.avoir.isEmpty() ? li.reference : li.reference + T(" / ") + li.avoir,
+                        li.imputation, li.piecesBordereau, m(li.montant)});
     r->setDataSource(std::move(source));
     r->addSum(T("cumul"), T("MONTANT"));
     r->addSum(T("cumulPJ"), T("PIECES"));
@@ -475,7 +496,8 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     phrase.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (red) {
         texte(s, T("L'ORDONNATEUR :"), 150, ys + 16, 31.5, true);
-        texte(s, p.etablissement.ordonnateur, 182, ys + 16, kLargeur - 182);
+        texte(s, reversement(b.famille) ? p.etablissement.ordonnateur.toUpper() : p.etablissement.ordonnateur, 182,
+              ys + 16, kLargeur - 182);
     } else {
         texte(s, T("L'ORDONNATEUR : ") + p.etablissement.ordonnateur, 150, ys + 16, kLargeur - 150, true);
     }
@@ -553,15 +575,24 @@ std::unique_ptr<report::Report> etatDefinitives(const std::vector<TLigneRecetteD
                                                 const TParametresMandatement& p) {
     auto r = nouvelEtat(TFamilleOrdres::Recette, p);
     auto source = std::make_unique<TableDataSource>(QStringList{"DEBITEUR", "SERVICE", "COMPTE", "DEFINITIF", "NO_EXT",
-                                                                "REF_EXT", "BORD_ORDRE", "SUR_EXTOURNE", "RESTE"});
+                                                                "REF_EXT", "BORD_ORDRE", "SUR_EXTOURNE", "RESTE",
+                                                                "GROUPE"});
     Currency totalExtourne, totalReste;
+    int groupe = 0;
     for (const TLigneRecetteDefinitive& li : lignes) {
+        if (li.premiere) ++groupe;
         source->addRow({li.debiteur, li.service, li.compte, m(li.montantDefinitif), li.noOrdreExt, li.refExt,
-                        li.bordereauOrdre, m(li.montantSurExtourne), m(li.reste)});
+                        li.bordereauOrdre, m(li.montantSurExtourne), m(li.reste), groupe});
         totalExtourne += li.montantSurExtourne;
         totalReste += li.reste;
     }
     r->setDataSource(std::move(source));
+    // The lines of one debtor's revenue on one budget line are read together: a group that would cross
+    // the page's end starts the next page, under a rule.
+    report::Group& g = r->addGroup(T("rupture"), T("GROUPE"));
+    g.setKeepTogether(true);
+    g.header().setHeight(0.6);
+    g.header().addLine(QLineF(0, 0.3, kLargeur, 0.3), 0.1);
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, TFamilleOrdres::Recette, p, true);
     h.setHeight(y + 18);
@@ -612,9 +643,9 @@ TBordereauOrdres ConstruireBordereauReversements(const DataSource& ordres, const
         li.noOrdre = static_cast<int>(l.entier(row, "NO_ORDRE"));
         li.imputation = imputation(l.texte(row, "CODESERVICE"), l.texte(row, "COMPTE"));
         li.montant = l.montant(row, "MONTANT");
-        const QString avoir = l.texte(row, "NO_FACTURE");
-        li.reference = avoir.isEmpty() ? l.texte(row, "REFERENCE") : l.texte(row, "REFERENCE") + T(" / ") + avoir;
-        li.pieces = static_cast<int>(l.entier(row, "NB_PIECES"));
+        li.reference = l.texte(row, "REFERENCE");
+        li.avoir = l.texte(row, "NO_FACTURE");
+        li.pieces = li.piecesBordereau = static_cast<int>(l.entier(row, "NB_PIECES"));  // one row per order
         li.chorus = l.texte(row, "DEMATERIALISE").toUpper() == T("O");
         li.commentaire = l.texte(row, "COMMENTAIRE");
         ajouterLigneBordereau(b, l, row, std::move(li), {"TOTAL_REJETS", "TOTAL_NB_PIECES_REJETS", "TOTAL_ANTERIEURS", "TOTAL_NB_PIECES_ANTERIEURS"});
@@ -807,7 +838,8 @@ struct ColonneListe {
 // selection's conditions one per line, the head growing with them); the column heads follow in a
 // band of their own, on every page.
 void enteteListe(report::Report& r, const QString& titre, const QString& ligneCritere, const TParametresMandatement& p,
-                 const std::vector<ColonneListe>& colonnes) {
+                 const std::vector<ColonneListe>& colonnes, const std::optional<QString>& collectivite,
+                 bool reversements) {
     Band& h = r.addBand(BandKind::PageHeader);
     const mandating::TBlocEtablissement& e = p.etablissement;
     auto& t = h.addText(titre, QRectF(0, 0, kLargeur, 6));
@@ -822,11 +854,17 @@ void enteteListe(report::Report& r, const QString& titre, const QString& ligneCr
     texte(h, QString::number(p.exercice), 24, 16, 120);
     texte(h, T("Etablissement : "), 150, 8, 26, true);
     texte(h, e.code + T("  ") + e.nom, 176, 8, kLargeur - 176);
-    const QStringList adresse = e.LignesAdresse();
+    // The reversals' list always prints both address lines, a blank second one included.
+    const QStringList adresse =
+        reversements ? QStringList{e.adresse1, e.adresse2, (e.codePostal + QLatin1Char(' ') + e.ville).trimmed()}
+                     : e.LignesAdresse();
     for (int i = 0; i < adresse.size(); ++i) texte(h, adresse.at(i), 176, 12 + 4 * i, kLargeur - 176);
-    if (!e.collectivite.isEmpty() || !e.typeCollectivite.isEmpty())
-        texte(h, e.typeCollectivite + T(" : ") + e.collectivite, 150, 24, kLargeur - 150, true);
-    texte(h, T("Edité le : ") + p.Date(p.dateTravail), 0, 24, 60);
+    if (collectivite) {
+        if (!collectivite->isEmpty()) texte(h, *collectivite, 150, 24, kLargeur - 150, true);
+    } else if (!e.collectivite.isEmpty() || !e.typeCollectivite.isEmpty()) {
+        texte(h, e.typeCollectivite + (reversements ? T("  : ") : T(" : ")) + e.collectivite, 150, 24, kLargeur - 150, true);
+    }
+    texte(h, (reversements ? T("Edité le ") : T("Edité le : ")) + p.Date(p.dateTravail), 0, 24, 60);
     texte(h, T("Page : "), 0, 28, 12);
     h.addSystem(report::SystemValue::PageNumber, QRectF(12, 28, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
     h.addMemo(ligneCritere, QRectF(0, 33, kLargeur, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -879,6 +917,12 @@ QString montantListe(Currency c, bool rejete, bool blancSiNul, const QString& ma
 }
 
 }  // namespace
+
+QString LigneCollectivite(const QString& region, const QString& departement, const QString& type) {
+    if (!region.trimmed().isEmpty()) return T("REGION : ") + region.trimmed();
+    if (!departement.trimmed().isEmpty()) return T("DEPARTEMENT : ") + departement.trimmed();
+    return type.trimmed();
+}
 
 std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille,
                                                  const QString& ligneCritere, const TParametresMandatement& p) {
@@ -969,7 +1013,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
                 rev   ? T("LISTE DES ORDRES DE REVERSEMENTS")
                 : red ? T("LISTE DES ORDRES D'ANNULATION - REDUCTION DE RECETTES")
                       : T("LISTE DES ORDRES DE RECETTES"),
-                ligneCritere, p, colonnes);
+                ligneCritere, p, colonnes, rev ? std::nullopt : liste.collectivite, rev);
 
     piedsGroupes(*r, niveaux, xTotal, xMontant, wMontant);
 
@@ -1022,6 +1066,8 @@ TListeMarcheReversements ConstruireListeMarcheReversements(const DataSource& row
         li.noOrdre = static_cast<int>(l.entier(row, "NO_ORDRE"));
         li.service = l.texte(row, "CODESERVICE");
         li.compte = l.texte(row, "COMPTE");
+        li.date = l.date(row, "DATE_REVERSEMENT");
+        li.references = l.texte(row, "REFERENCE");
         li.debiteur = l.texte(row, "DEBITEUR");
         const QString c = l.texte(row, "CATEGORIE");
         li.categorie = c == T("F") ? T("Fournitures") : c == T("S") ? T("Services") : c == T("T") ? T("Travaux") : QString();
@@ -1031,6 +1077,7 @@ TListeMarcheReversements ConstruireListeMarcheReversements(const DataSource& row
         li.montant = l.montant(row, "MontantMarche");
         li.rejete = l.entier(row, "REJET_ID") != 0;
         if (!li.rejete) liste.total += li.montant;
+        liste.totalTout += li.montant;
         liste.lignes.push_back(std::move(li));
     }
     return liste;
@@ -1056,16 +1103,16 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     }
     const int niveaux = NiveauxListe(TFamilleOrdres::Reversement, liste.tri);
     const std::vector<std::vector<QVariant>> groupes = colonnesGroupes(parts, TFamilleOrdres::Reversement, p);
-    auto source = std::make_unique<TableDataSource>(QStringList{"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR",
-                                                                "REJET", "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA",
-                                                                "MONTANT"} +
+    auto source = std::make_unique<TableDataSource>(QStringList{"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DATE",
+                                                                "REFERENCES", "DEBITEUR", "REJET", "CATEGORIE",
+                                                                "RUBRIQUE", "PROCEDURE", "EPA", "MONTANT"} +
                                                     kColonnesGroupes);
     for (size_t i = 0; i < liste.lignes.size(); ++i) {
         const TListeMarcheReversements::Ligne& li = liste.lignes[i];
         const QString montant = formatMask(li.montant, p.masqueMontant);
-        std::vector<QVariant> v{li.noBordereau, li.noOrdre, li.service, li.compte, li.debiteur,
-                                li.rejete && !avecBordereau ? T("X") : QString(), li.categorie, li.rubrique, li.procedure,
-                                li.epa, li.rejete && !avecBordereau ? T("( ") + montant + T(" )") : montant};
+        std::vector<QVariant> v{li.noBordereau, li.noOrdre, li.service, li.compte, p.Date(li.date), li.references,
+                                li.debiteur, li.rejete && !avecBordereau ? T("X") : QString(), li.categorie, li.rubrique,
+                                li.procedure, li.epa, li.rejete && !avecBordereau ? T("( ") + montant + T(" )") : montant};
         v.insert(v.end(), groupes[i].begin(), groupes[i].end());
         source->addRow(v);
     }
@@ -1078,27 +1125,31 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     titre.setBold(true);
     texte(h, T("Le ") + p.Date(p.dateTravail), 230, y + 1, kLargeur - 230);
     texte(h, ligneCritere, 0, y + 6, kLargeur);
-    const double xs[] = {0, 14, 29, 44, 62, 112, 120, 145, 200, 225, 240};  // "N° Ordre" whole in its 15 mm
-    const char* const tetes[] = {"N° Bord", "N° Ordre", "SERVICE",   "COMPTE", "DEBITEUR", "R.",
-                                 "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA",    "MONTANT"};
-    for (int i = 0; i < 11; ++i) {
-        if (i == 5 && avecBordereau) continue;
-        texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < 10 ? xs[i + 1] : kLargeur) - xs[i], true,
-              i == 10 ? Qt::AlignRight : Qt::AlignLeft);
+    // "N° Ordre" whole in its 16 mm; the reject column, 7 mm, is the eighth.
+    const double xs[] = {0, 14, 30, 45, 60, 78, 108, 146, 153, 175, 220, 243, 254};
+    const char* const tetes[] = {"N° Bord",  "N° Ordre", "SERVICE",   "COMPTE", "DATE", "REFERENCES", "DEBITEUR",
+                                 "R.",       "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA", "MONTANT"};
+    constexpr int kRejet = 7, kMontant = 12;
+    for (int i = 0; i <= kMontant; ++i) {
+        if (i == kRejet && avecBordereau) continue;
+        texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < kMontant ? xs[i + 1] : kLargeur) - xs[i], true,
+              i == kMontant ? Qt::AlignRight : Qt::AlignLeft);
     }
-    piedsGroupes(*r, niveaux, xs[4], xs[10], kLargeur - xs[10]);
+    piedsGroupes(*r, niveaux, xs[6], xs[kMontant], kLargeur - xs[kMontant]);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
-    const char* const cols[] = {"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR", "REJET",
-                                "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA"};
-    for (int i = 0; i < 10; ++i)
-        if (i != 5 || !avecBordereau) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
-    champ(d, "MONTANT", xs[10], 0.5, kLargeur - xs[10], {}, Qt::AlignRight);
+    const char* const cols[] = {"BORDEREAU", "ORDRE",     "SERVICE",  "COMPTE",    "DATE", "REFERENCES",
+                                "DEBITEUR",  "REJET",     "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA"};
+    for (int i = 0; i < kMontant; ++i)
+        if (i != kRejet || !avecBordereau) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+    champ(d, "MONTANT", xs[kMontant], 0.5, kLargeur - xs[kMontant], {}, Qt::AlignRight);
     Band& s = r->addBand(BandKind::Summary);
     s.setHeight(7);
     s.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
-    texte(s, T("TOTAL"), xs[8], 1.5, 40, true);
-    texte(s, formatMask(liste.total, p.masqueMontant), xs[10], 1.5, kLargeur - xs[10], true, Qt::AlignRight);
+    texte(s, T("TOTAL"), xs[10], 1.5, 40, true);
+    // With a slip the reject column is hidden, and the general total is that of every line printed.
+    texte(s, formatMask(avecBordereau ? liste.totalTout : liste.total, p.masqueMontant), xs[kMontant], 1.5,
+          kLargeur - xs[kMontant], true, Qt::AlignRight);
     return r;
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pilvo/expenses/mandating/mandate_documents.h"
@@ -48,7 +49,9 @@ struct TLigneOrdre {
     QString imputation;  // "service - account"
     Currency montant;
     QString reference;
-    int pieces = 0;
+    QString avoir;            // a reversal's credit-note number
+    int pieces = 0;           // the order's pieces, on each of its pages
+    int piecesBordereau = 0;  // what the line adds to its slip's pieces: an order's count once
     bool surExtourne = false;  // entered on a reversal forecast
     bool chorus = false;       // a reversal whose supplier receives its documents through Chorus Pro
     QString commentaire;
@@ -158,7 +161,13 @@ struct TListeOrdres {
     int tri = 0;  // the window's sort index
     std::vector<Ligne> lignes;
     Currency total;  // without the rejected orders
+    // The heading's local-authority line of a revenue or reduction list (LigneCollectivite); unset,
+    // the establishment block's kind and label.
+    std::optional<QString> collectivite;
 };
+// A revenue or reduction list's local-authority line: "REGION : " and the region when the
+// establishment has one, else "DEPARTEMENT : " and the département, else the authority's kind.
+QString LigneCollectivite(const QString& region, const QString& departement, const QString& type);
 // From the revenue or reduction list query's rows (COLUMN3...), in the query's order.
 TListeOrdres ConstruireListeOrdres(const report::DataSource& rows, TFamilleOrdres famille, int tri = 0);
 
@@ -183,13 +192,17 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
 struct TListeMarcheReversements {
     struct Ligne {
         int noBordereau = 0, noOrdre = 0;
-        QString service, compte, debiteur, categorie, rubrique, procedure, epa;
+        QString service, compte;
+        QDate date;          // the slip's edition date
+        QString references;  // the reversal's reference
+        QString debiteur, categorie, rubrique, procedure, epa;
         Currency montant;
         bool rejete = false;
     };
     int tri = 0;  // the window's sort: grouped by supplier, account, or service then account
     std::vector<Ligne> lignes;
-    Currency total;
+    Currency total;       // the shares of the lines not rejected
+    Currency totalTout;   // every line's share
 };
 TListeMarcheReversements ConstruireListeMarcheReversements(const report::DataSource& rows);
 std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheReversements& liste,

@@ -1,5 +1,6 @@
 #include "pilvo/orders/slip_rows.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 #include "platform/db/statement.h"
@@ -45,6 +46,11 @@ void InsererBordereau(db::Connection& c, const SessionContext& session, std::int
              {T("TA"), texte(*totaux, "TA")},
              {T("TNA"), texte(*totaux, "TNA")},
              {T("TR"), texte(*totaux, "TR")}});
+}
+
+QString LitteralEtablissement(const QString& code) {
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Z]{1,8}$"));
+    return QLatin1Char('\'') + (re.match(code).hasMatch() ? code : T("?")) + QLatin1Char('\'');
 }
 
 }  // namespace qor::pilvo::orders

@@ -1,6 +1,7 @@
 #pragma once
 // The row of a new revenue or reduction slip, with the totals it carries from the earlier slips of
 // its origin. Written inside the caller's transaction.
+#include <QString>
 #include <cstdint>
 
 #include "framework/session_context.h"
@@ -15,5 +16,10 @@ namespace qor::pilvo::orders {
 // on the earlier slips' orders.
 void InsererBordereau(db::Connection& c, const SessionContext& session, std::int64_t id, int numero, const char* ordres,
                       const char* origine);
+
+// An establishment code as an SQL literal for the advanced selection's value lists, whose SQL is
+// constant text: quoted when it is a code (up to eight digits and capitals), an impossible code
+// otherwise.
+QString LitteralEtablissement(const QString& code);
 
 }  // namespace qor::pilvo::orders

@@ -489,7 +489,57 @@ TResultatGeneration TdmBordereauxReduction::EditionBordereau(const std::function
 
 // ---------------------------------------------------------------- grid, list and extraction
 
-CritereList TdmBordereauxReduction::CriteresSelection() { return TdmBordereauxRecette::CriteresSelection(); }
+// The revenue window's criteria but the edition date, over the reductions: services from the
+// establishment's ordered reduction entries and mémoire corrections, domains, activities and accounts
+// from the revenue services' lines that carry reductions, debtors from the edited reduction slips.
+CritereList TdmBordereauxReduction::CriteresSelection(const QString& etablissement) {
+    const QString etab = LitteralEtablissement(etablissement);
+    const QString texte = T("1,2,3,4,5,6,7,10");
+    const QString lignes = T(" JOIN IMPUTATIONS I ON I.%1 JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+                             "AND UPPER(S.UTILISATION) = 'R' AND I.ANNULATIONS_RECETTES <> 0");
+    const QString services = T(" JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR "
+                               "ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID");
+    CritereList c;
+    AjouterCritere(c, T("Numéro d'ordre"), T("O.NUMERO"), tdEntier, T("1,2,5,6,7"), tsEntier);
+    AjouterCritere(c, T("Service"), T("SREF.CODE"), tdTexte, texte, tsListe,
+                   T("SELECT SR.CODE, SR.LIBELLE FROM ANNULS_RECETTES_SAISIES ARS JOIN IMPUTATIONS I "
+                     "ON I.IMPUTATION_ID = ARS.IMPUTATION_ID") +
+                       services + T(" WHERE ARS.ETABLISSEMENT_ID = ") + etab +
+                       T(" AND ARS.ORDRE_ANNUL_RECETTE_ID IS NOT NULL UNION SELECT SR.CODE, SR.LIBELLE "
+                         "FROM RECTIFS_MEMOIRE R JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID "
+                         "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID") +
+                       services + T(" WHERE R.ETABLISSEMENT_ID = ") + etab +
+                       T(" AND R.ORDRE_ANNUL_RECETTE_ID IS NOT NULL ORDER BY 1"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Domaine"), T("D.CODE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT DO.CODE, DO.LIBELLE FROM DOMAINES DO") +
+                       lignes.arg(T("DOMAINE_ID = DO.DOMAINE_ID")) + T(" WHERE DO.ETABLISSEMENT_ID = ") + etab +
+                       T(" ORDER BY DO.CODE"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Activite"), T("A.CODE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT AC.CODE, AC.LIBELLE FROM ACTIVITES AC") +
+                       lignes.arg(T("ACTIVITE_ID = AC.ACTIVITE_ID")) + T(" WHERE AC.ETABLISSEMENT_ID = ") + etab +
+                       T(" ORDER BY AC.CODE"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Compte"), T("COREF.NUMERO"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT CR.NUMERO, CR.LIBELLE FROM COMPTES CO JOIN COMPTES_REFERENCES CR "
+                     "ON CR.COMPTE_REFERENCE_ID = CO.COMPTE_REFERENCE_ID") +
+                       lignes.arg(T("COMPTE_ID = CO.COMPTE_ID")) + T(" WHERE CO.ETABLISSEMENT_ID = ") + etab +
+                       T(" ORDER BY CR.NUMERO"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Débiteur"), T("O.DEBITEUR"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT O.DEBITEUR FROM ORDRES_ANNUL_RECETTES O JOIN BORDEREAUX B ON B.BORDEREAU_ID = "
+                     "O.BORDEREAU_ID AND UPPER(B.ORIGINE) = 'AR' AND B.DATE_EDITION IS NOT NULL "
+                     "WHERE B.ETABLISSEMENT_ID = ") +
+                       etab + T(" ORDER BY O.DEBITEUR"),
+                   T("#0"));
+    AjouterCritere(c, T("Montant"), T("O.MONTANT"), tdMontant, T("1,2,5,6,7"), tsMontant);
+    AjouterCritere(c, T("Origine"), T("O.ORIGINE"), tdTexte, T("1,2"), tsListe,
+                   T("SELECT ORIGINE_RECETTE_ID, LIBELLE FROM ORIGINES_RECETTES ORDER BY TRI"), T("#1"));
+    AjouterCritere(c, T("Ordre rejeté"), T("O.REJET_ID"), tdOuiNon, T("8,9"), tsAucune, QString(), QString(),
+                   T("O.REJET_ID IS NOT NULL"));
+    return c;
+}
 
 QString TdmBordereauxReduction::OrigineGrilleGetText(const QString& libelle) {
     if (libelle == T("Externes") || libelle == T("Mémoires")) return libelle;
@@ -618,8 +668,8 @@ void TdmBordereauxReduction::DefinirRequeteEditionListe(const TSelectionOrdres& 
 
 void TdmBordereauxReduction::PreparerEditionBordereau(std::int64_t bordereauId) {
     for (db::Query* q : {&tqEditionOrdre, &tqEditionEtatRecap, &tqEditionEtatRecapConv}) fermer(*q);
-    // One row per order and budget line with that line's own amount; the pieces on the order's first
-    // row only: the rows add up to the orders.
+    // One row per order and budget line with that line's own amount; every row carries its order's
+    // pieces, which the slip counts on the order's first row only: the rows add up to the orders.
     const QString tete = T("SELECT O.ORDRE_ANNUL_RECETTE_ID AS ORDRE_ID, O.DEBITEUR AS COLUMN1, B.DATE_EDITION AS COLUMN2, "
                            "B.NUMERO AS COLUMN3, O.NUMERO AS COLUMN4, SREF.CODE AS COLUMN5, COREF.NUMERO AS COLUMN6, ");
     const QString queue = T(", O.REFERENCE AS COLUMN10, O.NB_PIECES_MODIFIE AS PIECES, B.DATE_EDITION AS COLUMN12, "
@@ -628,8 +678,8 @@ void TdmBordereauxReduction::PreparerEditionBordereau(std::int64_t bordereauId) 
     const QString groupe = T(" WHERE O.BORDEREAU_ID = :B GROUP BY O.ORDRE_ANNUL_RECETTE_ID, SREF.CODE, COREF.NUMERO");
     const std::vector<Branche>& b = Branches();
     tqEditionOrdre.SetSQL(
-        T("SELECT U.*, CASE WHEN ROW_NUMBER() OVER (PARTITION BY U.ORDRE_ID ORDER BY U.COLUMN5, U.COLUMN6) = 1 "
-          "THEN U.PIECES ELSE 0 END AS COLUMN11 FROM (") +
+        T("SELECT U.*, U.PIECES AS COLUMN11, CASE WHEN ROW_NUMBER() OVER (PARTITION BY U.ORDRE_ID ORDER BY U.COLUMN5, "
+          "U.COLUMN6) = 1 THEN U.PIECES ELSE 0 END AS PIECES_BORDEREAU FROM (") +
         tete + T("SUM(ARS.MONTANT) AS COLUMN7, MIN(EU.E_EMISSION) AS COLUMN8, MIN(EU.MONTANT_SAISIE) AS COLUMN9") + queue +
         kOrdreBordereau + b[0].jointures + T(" LEFT JOIN EUROS EU ON EU.EURO_ID = ARS.EURO_ID") + groupe +
         T(" UNION ALL ") + tete + T("-SUM(R.MONTANT), NULL, NULL") + queue + kOrdreBordereau + b[1].jointures + groupe +
@@ -673,7 +723,7 @@ TResultatExtraction TdmBordereauxReduction::ExtractionReductionExecute(const QSt
             r.AddText(T("ACTIVITE"), texte(q, "COLUMN7"));
             r.AddText(T("COMPTE"), texte(q, "COLUMN8") + kEspaceInsecable);
             r.AddText(T("DEBITEUR"), texte(q, "COLUMN9"));
-            r.AddText(T("MONTANT"), q.FieldByName(T("COLUMN10")).AsCurrency().toString(2));
+            r.AddText(T("MONTANT"), formatAmount(q.FieldByName(T("COLUMN10")).AsCurrency(), session_.nbDecimales));
             r.AddText(T("DATE"), MainQueries::ChampDateGetText(q.FieldByName(T("COLUMN11"))));
             r.AddText(T("REFERENCE"), texte(q, "COLUMN12"));
             r.AddText(T("NBPJ"), texte(q, "COLUMN13"));
@@ -715,7 +765,7 @@ TResultatExtraction TdmBordereauxReduction::ExtractionReductionDbfExecute() {
             ecrire(r, 5, texte(q, "COLUMN5"));
             ecrire(r, 6, texte(q, "COLUMN6"));
             ecrire(r, 7, texte(q, "COLUMN7"));
-            ecrire(r, 8, texte(q, "COLUMN8") + kEspaceInsecable);
+            ecrire(r, 8, texte(q, "COLUMN8"));
             ecrire(r, 9, texte(q, "COLUMN9"));
             t.SetCurrency(r, 10, q.FieldByName(T("COLUMN10")).AsCurrency());
             if (q.FieldByName(T("COLUMN11")).IsNull()) t.SetNull(r, 11);
@@ -844,7 +894,7 @@ void TdmBordereauxReduction::VoirListeRecettesEnAttente() {
               "AND UPPER(R.EDITION) = 'O' AND UPPER(R.RECETTE_PREALABLE) = 'N' AND R.MONTANT < 0 "
               "UNION ALL SELECT 3, CAST(AV.NUMERO AS CHAR), ") +
             imp +
-            T(", F.DEBITEUR, AV.MONTANT, RC.DATE_RECEPTION, AV.AVOIR_EXT_ID FROM AVOIRS_EXT AV "
+            T(", F.DEBITEUR, -AV.MONTANT, RC.DATE_RECEPTION, AV.AVOIR_EXT_ID FROM AVOIRS_EXT AV "
               "JOIN RECEPTIONS RC ON RC.RECEPTION_ID = AV.RECEPTION_ID AND UPPER(RC.CONFIRME) = 'O' "
               "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AV.RECETTE_IMPUTATION_ID "
               "JOIN FACTURES_EXT F ON F.FACTURE_EXT_ID = RI.FACTURE_EXT_ID "

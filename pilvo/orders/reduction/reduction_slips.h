@@ -86,7 +86,7 @@ class TdmBordereauxReduction {
     db::Query tqReductionDetail;
     void DefinirRecettedetail(std::int64_t id);
 
-    static CritereList CriteresSelection();
+    static CritereList CriteresSelection(const QString& etablissement);
     static QString OrigineGrilleGetText(const QString& libelle);
 
     TResultatExtraction ExtractionReductionExecute(const QString& fichier);

@@ -6,6 +6,7 @@
 
 #include "framework/main_data_module.h"
 #include "pilvo/orders/revenue/revenue_slips.h"
+#include "pilvo/orders/slip_rows.h"
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
 
@@ -67,14 +68,14 @@ const std::vector<Bloc>& Blocs() {
                "JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID") +
              imputation("M.IMPUTATION_ID"),
          T("O.MONTANT"), T("B.DATE_EDITION"), T("O.REJET_ID"), T("SUM(R.MONTANT)")},
-        // An invoice's order is spread over its lines like an input revenue's: the line's net amount
-        // is what a selection tests, in the grid as in the list.
+        // An invoice order shows its lines' net amount, but a selection by amount finds it by the
+        // order's own amount: an order of several invoices is looked for by the total its slip printed.
         {4, 4,
          T(" FROM ORDRES_RECETTES O") + kSlip +
              T(" JOIN FACTURES_EXT F ON F.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
                "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID AND RI.REIMPUTATION_ID IS NULL") +
              imputation("RI.IMPUTATION_ID"),
-         kNet, T("B.DATE_EDITION"), T("O.REJET_ID"), T("SUM(RI.MONTANT - RI.MONTANT_REIMPUTE)")},
+         T("O.MONTANT"), T("B.DATE_EDITION"), T("O.REJET_ID"), T("SUM(RI.MONTANT - RI.MONTANT_REIMPUTE)")},
         {5, 6,
          T(" FROM RECETTES_IMPUTATIONS RI JOIN REIMPUTATIONS RE ON RE.REIMPUTATION_ID = RI.REIMPUTATION_ID "
            "JOIN CERTIFICATS_REIMPUTATION CE ON CE.CERTIFICAT_REIMPUTATION_ID = RE.CERTIFICAT_REIMPUTATION_ID "
@@ -233,7 +234,7 @@ QString requeteListe(const TSelectionOrdres& s) {
             blocs << T("SELECT RI.REIMPUTATION_ID AS ID, 6 AS num, ") + commun +
                          T("RI.MONTANT AS COLUMN10, -RI.MONTANT_REIMPUTE AS COLUMN11, ") + kNet +
                          T(" AS MONTANT_REIMPUT, 0 AS MONTANT, RI.REIMPUTATION_ID AS COLUMN13, ") + b.date +
-                         T(" AS COLUMN14, O.REFERENCE AS COLUMN15, 0 AS PIECES, 0 AS COLUMN17, "
+                         T(" AS COLUMN14, O.REFERENCE AS COLUMN15, O.NB_PIECES_MODIFIE AS PIECES, 0 AS COLUMN17, "
                            "COALESCE(RE.REJET_ID, -1) AS COLUMN18, O.ORIGINE AS COLUMN19, ") +
                          (b.numero == 7 ? T("'O'") : T("RE.BUDGETAIRE")) +
                          T(" AS COLUMN20, RI.RECETTE_IMPUTATION_ID AS ORDRE_ID") + b.from + where;
@@ -253,9 +254,8 @@ QString requeteListe(const TSelectionOrdres& s) {
             break;
         default: ordre = T("COLUMN3, COLUMN4, COLUMN13, COLUMN5, COLUMN6, num");
     }
-    // The pieces of an order count once, on its first row: the list's pieces add up to the slips'.
-    return T("SELECT U.*, CASE WHEN U.num = 6 OR ROW_NUMBER() OVER (PARTITION BY U.num, U.ORDRE_ID ORDER BY "
-             "U.COLUMN5, U.COLUMN6, U.COLUMN7, U.COLUMN8) = 1 THEN U.PIECES ELSE 0 END AS COLUMN16 FROM (") +
+    // Every row, a reimputation line too, carries its order's pieces.
+    return T("SELECT U.*, U.PIECES AS COLUMN16 FROM (") +
            blocs.join(T(" UNION ALL ")) + T(") U ORDER BY ") + ordre + T(", COLUMN5, COLUMN6, COLUMN7, COLUMN8, ID");
 }
 
@@ -317,18 +317,50 @@ QString TdmBordereauxRecette::ConditionSelectionAvancee(const ConditionList& con
     return c.join(T(" and "));
 }
 
-CritereList TdmBordereauxRecette::CriteresSelection() {
+CritereList TdmBordereauxRecette::CriteresSelection(const QString& etablissement) {
+    const QString etab = LitteralEtablissement(etablissement);
+    const QString texte = T("1,2,3,4,5,6,7,10");
+    // The budget lines of the establishment's revenue services that carry gross revenues.
+    const QString lignes = T(" JOIN IMPUTATIONS I ON I.%1 JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+                             "AND UPPER(S.UTILISATION) = 'R' AND I.RECETTES_BRUTES <> 0");
     CritereList c;
-    AjouterCritere(c, T("N° de bordereau"), T("B.NUMERO"), tdEntier, T("1,2,5,6,7"), tsEntier);
-    AjouterCritere(c, T("N° d'ordre"), T("O.NUMERO"), tdEntier, T("1,2,5,6,7"), tsEntier);
-    AjouterCritere(c, T("Débiteur"), T("O.DEBITEUR"), tdTexte, T("1,2,3,4,10"), tsAucune);
-    AjouterCritere(c, T("Référence"), T("O.REFERENCE"), tdTexte, T("1,2,3,4,10"), tsAucune);
-    AjouterCritere(c, T("Montant"), T("<$$MONTANT$$>"), tdMontant, T("1,2,5,6,7"), tsMontant);
-    AjouterCritere(c, T("Date d'édition"), T("<$$DATE$$>"), tdDate, T("1,2,5,6,7"), tsDate);
-    AjouterCritere(c, T("Service"), T("SREF.CODE"), tdTexte, T("1,2,10"), tsAucune);
-    AjouterCritere(c, T("Compte"), T("COREF.NUMERO"), tdTexte, T("1,2,10"), tsAucune);
-    AjouterCritere(c, T("Rejeté"), T("<$$REJET$$>"), tdOuiNon, T("8,9"), tsAucune, QString(), QString(),
-                   T("COALESCE(<$$REJET$$>, 0) <> 0"));
+    AjouterCritere(c, T("Numéro d'ordre"), T("O.NUMERO"), tdEntier, T("1,2,5,6,7"), tsEntier);
+    AjouterCritere(c, T("Service"), T("SREF.CODE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT SR.CODE, SR.LIBELLE FROM SERVICES_REFERENCES SR JOIN SERVICES S "
+                     "ON S.SERVICE_REFERENCE_ID = SR.SERVICE_REFERENCE_ID AND UPPER(S.UTILISATION) = 'R' "
+                     "WHERE SR.ETABLISSEMENT_ID = ") +
+                       etab + T(" ORDER BY SR.CODE"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Domaine"), T("D.CODE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT DO.CODE, DO.LIBELLE FROM DOMAINES DO") +
+                       lignes.arg(T("DOMAINE_ID = DO.DOMAINE_ID")) + T(" WHERE DO.ETABLISSEMENT_ID = ") + etab +
+                       T(" ORDER BY DO.CODE"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Activite"), T("A.CODE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT AC.CODE, AC.LIBELLE FROM ACTIVITES AC") +
+                       lignes.arg(T("ACTIVITE_ID = AC.ACTIVITE_ID")) + T(" WHERE AC.ETABLISSEMENT_ID = ") + etab +
+                       T(" ORDER BY AC.CODE"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Compte"), T("COREF.NUMERO"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT CR.NUMERO, CR.LIBELLE FROM COMPTES CO JOIN COMPTES_REFERENCES CR "
+                     "ON CR.COMPTE_REFERENCE_ID = CO.COMPTE_REFERENCE_ID") +
+                       lignes.arg(T("COMPTE_ID = CO.COMPTE_ID")) + T(" WHERE CO.ETABLISSEMENT_ID = ") + etab +
+                       T(" ORDER BY CR.NUMERO"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Date d'édition"), T("B.DATE_EDITION"), tdDate, T("1,2,5,6,7"), tsDate);
+    // Every debtor of an order of an edited slip: input revenues, mémoires, invoices and the revenues
+    // reimputed since all reach the slip through their order.
+    AjouterCritere(c, T("Débiteur"), T("O.DEBITEUR"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT O.DEBITEUR FROM ORDRES_RECETTES O JOIN BORDEREAUX B ON B.BORDEREAU_ID = "
+                     "O.BORDEREAU_ID AND UPPER(B.ORIGINE) = 'RC' AND B.DATE_EDITION IS NOT NULL "
+                     "WHERE B.ETABLISSEMENT_ID = ") +
+                       etab + T(" ORDER BY O.DEBITEUR"),
+                   T("#0"));
+    AjouterCritere(c, T("Montant"), T("O.MONTANT"), tdMontant, T("1,2,5,6,7"), tsMontant);
+    AjouterCritere(c, T("Origine"), T("O.ORIGINE"), tdTexte, T("1,2"), tsListe,
+                   T("SELECT ORIGINE_RECETTE_ID, LIBELLE FROM ORIGINES_RECETTES ORDER BY TRI"), T("#1"));
+    AjouterCritere(c, T("Ordre rejeté"), T("O.REJET_ID"), tdOuiNon, T("8,9"), tsAucune, QString(), QString(),
+                   T("O.REJET_ID IS NOT NULL"));
     return c;
 }
 

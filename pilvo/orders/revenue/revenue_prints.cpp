@@ -100,11 +100,12 @@ void TdmBordereauxRecette::PreparerEditionBordereau(std::int64_t bordereauId) {
                          &tqResteExtourne})
         fermer(*q);
     const QString sansDevise = T("NULL AS COLUMN8, NULL AS COLUMN9");
-    // A split input revenue gives each budget line its own amount, and an order's pieces count on
-    // its first row only: the rows add up to the orders, and to the next slip's earlier totals.
+    // A split input revenue gives each budget line its own amount. Every row carries its order's
+    // pieces, for its page; the slip counts them on the order's first row only, so that its rows add up
+    // to the orders and to the next slip's earlier totals.
     tqEditionOrdre.SetSQL(
-        T("SELECT U.*, CASE WHEN ROW_NUMBER() OVER (PARTITION BY U.ORDRE_ID ORDER BY U.COLUMN5, U.COLUMN6) = 1 "
-          "THEN U.PIECES ELSE 0 END AS COLUMN11 FROM (") +
+        T("SELECT U.*, U.PIECES AS COLUMN11, CASE WHEN ROW_NUMBER() OVER (PARTITION BY U.ORDRE_ID ORDER BY U.COLUMN5, "
+          "U.COLUMN6) = 1 THEN U.PIECES ELSE 0 END AS PIECES_BORDEREAU FROM (") +
         blocOrdre(T(" JOIN RECETTES_SAISIES RS ON RS.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
                     "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_SAISIE_ID = RS.RECETTE_SAISIE_ID "
                     "AND RI.REIMPUTATION_ID IS NULL LEFT JOIN EUROS EU ON EU.EURO_ID = RS.EURO_ID") +

@@ -154,7 +154,8 @@ class TdmBordereauxRecette {
     static QString ConditionSelectionAvancee(const ConditionList& conditions, const CritereList& criteres,
                                              const OperateurList& operateurs);
     // The criteria the advanced-selection dialog offers over the grid.
-    static CritereList CriteresSelection();
+    // The advanced selection's criteria, their value lists the establishment's.
+    static CritereList CriteresSelection(const QString& etablissement);
     TBornesDates LireBornesDates(int type);
     std::vector<TValeurSelection> RemplirValeursSelection(int type);
     static QString OrigineAttenteGetText(int code);

@@ -8,6 +8,7 @@
 #include "framework/main_data_module.h"
 #include "framework/main_queries.h"
 #include "framework/transaction_guard.h"
+#include "pilvo/orders/slip_rows.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
@@ -404,10 +405,6 @@ const QString kJointuresMarche = QStringLiteral(
 
 // The establishment's code inside a value list's constant text: the advanced-selection dialog runs
 // those lists without parameters, so only a well-formed code goes in, and anything else lists nothing.
-QString codeEtablissement(const QString& code) {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Z]{1,8}$"));
-    return QLatin1Char('\'') + (re.match(code).hasMatch() ? code : T("?")) + QLatin1Char('\'');
-}
 
 }  // namespace
 
@@ -428,7 +425,7 @@ QString TdmBordereauxReversement::jointuresAvancees(const TSelectionReversements
 }
 
 CritereList TdmBordereauxReversement::CriteresSelection(bool epcp) const {
-    const QString etab = codeEtablissement(session_.etablissementId);
+    const QString etab = orders::LitteralEtablissement(session_.etablissementId);
     const QString reversements = T(" FROM REVERSEMENTS R JOIN IMPUTATIONS I ON I.IMPUTATION_ID = R.IMPUTATION_ID");
     const QString ordonnes = T(" WHERE R.ETABLISSEMENT_ID = ") + etab + T(" AND R.ORDRE_REVERSEMENT_ID IS NOT NULL");
     const QString texte = T("1,2,3,4,5,6,7,10");

@@ -210,6 +210,44 @@ TEST_F(DocumentsOrdres, AMemoiresLinesStayOnOnePage) {
     EXPECT_TRUE(repoussee);
 }
 
+// A debtor's group of four definitive revenues placed after more and more one-line groups reaches
+// the page's end: its four lines always print on one page.
+TEST_F(DocumentsOrdres, ADefinitiveRevenuesGroupStaysOnOnePage) {
+    const QStringList colonnes{"DEBITEUR", "CHAPITRE", "COMPTE", "NO_ORDRE_EXT", "REF_EXT", "NO_BORDEREAU",
+                               "NO_ORDRE", "MONTANT_REC_EXT", "MONTANT_REC_DEF", "MONTANT_RESTANT",
+                               "MONTANT_TOT_DEF", "RUPTURE"};
+    const TableDataSource vide = Vide();
+    const auto ordres = Ordres({1}, QDate(2024, 3, 15));
+    bool repoussee = false;
+    for (int remplissage = 20; remplissage <= 40; ++remplissage) {
+        TableDataSource definitives(colonnes);
+        for (int i = 0; i < remplissage; ++i)
+            definitives.addRow({QStringLiteral("CLIENT%1").arg(i), QStringLiteral("AP"), QStringLiteral("7067"), i + 1,
+                                QStringLiteral("EXT"), 1, 1, A("50.00"), A("5.00"), A("45.00"), A("5.00"),
+                                QStringLiteral("CLIENT%1AP7067").arg(i)});
+        for (int k = 1; k <= 4; ++k)
+            definitives.addRow({QStringLiteral("DUPONT"), QStringLiteral("AP"), QStringLiteral("7067"), 100 + k,
+                                QStringLiteral("PART-%1").arg(k), 1, 1, A("50.00"), A("5.00"), A("45.00"), A("20.00"),
+                                QStringLiteral("DUPONTAP7067")});
+        const TDocumentOrdres doc = MettreEnPageOrdres(TFamilleOrdres::Recette, *ordres, vide, vide, &definitives, p,
+                                                       false, {});
+        const QString pdf = dossier.filePath(QStringLiteral("definitives.pdf"));
+        report::writePdf(*doc.document, pdf);
+        const QStringList pages = mandating_test::PdfPages(pdf);
+        const auto page = [&pages](const QString& t) {
+            for (int i = 0; i < pages.size(); ++i)
+                if (pages.at(i).contains(t)) return i;
+            return -1;
+        };
+        const int premiere = page(QStringLiteral("PART-1"));
+        ASSERT_GE(premiere, 0) << remplissage;
+        for (int k = 2; k <= 4; ++k) EXPECT_EQ(page(QStringLiteral("PART-%1").arg(k)), premiere) << remplissage;
+        const int dernier = page(QStringLiteral("CLIENT%1").arg(remplissage - 1));
+        if (dernier >= 0 && dernier < premiere) repoussee = true;
+    }
+    EXPECT_TRUE(repoussee);
+}
+
 TEST_F(DocumentsOrdres, AReprintShowsTheRemainderAsOfItsSlip) {
     TableDataSource definitives(QStringList{"DEBITEUR", "CHAPITRE", "COMPTE", "NO_ORDRE_EXT", "REF_EXT", "NO_BORDEREAU",
                                             "NO_ORDRE", "MONTANT_REC_EXT", "MONTANT_REC_DEF", "MONTANT_RESTANT",
@@ -242,6 +280,29 @@ TEST_F(DocumentsOrdres, TheListTotalLeavesTheRejectedOrderOut) {
     EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL 102.50"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("REJETE")));
     EXPECT_TRUE(texte.contains(QStringLiteral("( 40.00 )")));
+}
+
+// The local-authority line of the revenue and reduction lists: the region, else the département,
+// else the authority's kind, else nothing.
+TEST_F(DocumentsOrdres, TheListNamesTheRegionElseTheDepartement) {
+    EXPECT_EQ(LigneCollectivite(QStringLiteral("Ile-de-France"), QStringLiteral("Paris"), QStringLiteral("REGION")),
+              QStringLiteral("REGION : Ile-de-France"));
+    EXPECT_EQ(LigneCollectivite(QString(), QStringLiteral("Paris"), QStringLiteral("DEPARTEMENT")),
+              QStringLiteral("DEPARTEMENT : Paris"));
+    EXPECT_EQ(LigneCollectivite(QString(), QString(), QStringLiteral("COMMUNE")), QStringLiteral("COMMUNE"));
+    EXPECT_EQ(LigneCollectivite(QString(), QString(), QString()), QString());
+
+    TableDataSource rows(QStringList{"COLUMN3", "COLUMN4", "COLUMN5", "COLUMN8", "COLUMN9", "COLUMN10", "COLUMN18"});
+    rows.addRow({1, 1, QStringLiteral("AP"), QStringLiteral("7067"), QStringLiteral("ELEVE"), A("100.00"), QVariant()});
+    for (TFamilleOrdres famille : {TFamilleOrdres::Recette, TFamilleOrdres::Reduction}) {
+        TListeOrdres liste = ConstruireListeOrdres(rows, famille);
+        liste.collectivite = LigneCollectivite(QStringLiteral("Ile-de-France"), QString(), p.etablissement.typeCollectivite);
+        const QString pdf = dossier.filePath(QStringLiteral("collectivite.pdf"));
+        report::writePdf(*CreerListeOrdres(liste, famille, QString(), p)->render(), pdf);
+        const QString texte = mandating_test::PdfPages(pdf).join(QLatin1Char('\f')).simplified();
+        EXPECT_TRUE(texte.contains(QStringLiteral("REGION : Ile-de-France"))) << texte.toStdString();
+        EXPECT_FALSE(texte.contains(p.etablissement.typeCollectivite + QStringLiteral(" : ") + p.etablissement.collectivite));
+    }
 }
 
 // The revenue list query's rows: order, service, account, debtor, line amount, reimputed amount,

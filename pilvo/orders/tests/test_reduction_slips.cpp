@@ -17,6 +17,7 @@
 #include "pilvo/orders/reduction/reduction_slips.h"
 #include "pilvo/orders/tests/slips_fixture.h"
 #include "platform/db/statement.h"
+#include "platform/text/formats.h"
 
 using namespace qor;
 using namespace qor::pilvo::orders;
@@ -297,7 +298,7 @@ TSelectionOrdres Selection(int type, const QString& valeur = QString()) {
     s.type = type;
     s.valeur = valeur;
     s.operateurs = CreerOperateurs();
-    s.criteres = TdmBordereauxReduction::CriteresSelection();
+    s.criteres = TdmBordereauxReduction::CriteresSelection(QStringLiteral("0750001A"));
     return s;
 }
 
@@ -376,7 +377,7 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     // An advanced condition: the debtor's value with a quote and a column name is only a value; a
     // condition of another version's criteria leaves the grid empty with a nil total, logged.
     TSelectionOrdres avancee = Selection(slAvancee);
-    avancee.conditions.push_back({2, opAvecCaracteres, QStringLiteral("O'MONTANT"), QString()});
+    avancee.conditions.push_back({5, opAvecCaracteres, QStringLiteral("O'MONTANT"), QString()});  // "Débiteur"
     EXPECT_EQ(grille(avancee), QStringList());
     avancee.conditions[0].valeur1 = QStringLiteral("deb1");
     EXPECT_EQ(grille(avancee), QStringList{QStringLiteral("1 12.50 Saisie")});
@@ -425,6 +426,7 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     EXPECT_EQ(total, M("39.50"));
     EXPECT_EQ(t[1].toObject().value("ORIGINE").toString(), QStringLiteral("Mémoires"));
     EXPECT_EQ(t[4].toObject().value("REJET").toString(), QStringLiteral("O"));
+    EXPECT_EQ(t[0].toObject().value("COMPTE").toString(), QStringLiteral("7067"));  // the no-break space is the XML's only
 
     // The slip's document: rows add up to its orders; both statements list their items.
     dm->PreparerEditionBordereau(b);
@@ -433,7 +435,7 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     int pieces = 0;
     for (dm->tqEditionOrdre.First(); !dm->tqEditionOrdre.Eof(); dm->tqEditionOrdre.Next()) {
         document += dm->tqEditionOrdre.FieldByName("COLUMN7").AsCurrency();
-        pieces += dm->tqEditionOrdre.FieldByName("COLUMN11").AsInteger();
+        pieces += dm->tqEditionOrdre.FieldByName("PIECES_BORDEREAU").AsInteger();
     }
     EXPECT_EQ(dm->tqEditionOrdre.RecordCount(), 5);  // the corrections' order on two budget lines
     dm->tqEditionOrdre.Close();
@@ -446,6 +448,44 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     dm->tqEditionEtatRecapConv.Open();
     EXPECT_EQ(dm->tqEditionEtatRecapConv.RecordCount(), 2);
     dm->tqEditionEtatRecapConv.Close();
+}
+
+// The reduction window's nine criteria: the revenue window's but the edition date; its services
+// are those of the ordered reductions.
+TEST_F(BordereauxReduction, TheAdvancedCriteriaAreTheReductionWindows) {
+    Saisie(1, 1, "12.50");
+    Generer();
+    const CritereList c = TdmBordereauxReduction::CriteresSelection(QStringLiteral("0750001A"));
+    QStringList libelles;
+    for (const objCritereSelection& x : c) libelles << x.libelle;
+    EXPECT_EQ(libelles, (QStringList{"Numéro d'ordre", "Service", "Domaine", "Activite", "Compte", "Débiteur", "Montant",
+                                     "Origine", "Ordre rejeté"}));
+    QStringList services;
+    auto q = db::OpenStatement(Base(), c[1].requeteValeurs);
+    for (q->First(); !q->Eof(); q->Next()) services << q->Fields(0).AsString();
+    EXPECT_EQ(services, QStringList{QStringLiteral("AP")});
+    TSelectionOrdres s = Selection(slAvancee);
+    s.conditions.push_back({1, opEgal, QStringLiteral("AP"), QString()});
+    dm->DefinirRequeteGrilleVisu(s);
+    ASSERT_TRUE(dm->tqGrilleVisu.Active());
+    EXPECT_EQ(dm->tqGrilleVisu.RecordCount(), 1);
+    s.conditions = {{3, opEgal, QStringLiteral("X"), QString()}};  // "Activite", on the grid's own alias
+    dm->DefinirRequeteGrilleVisu(s);
+    EXPECT_TRUE(dm->tqGrilleVisu.Active());
+}
+
+// The XML amount is the program's amount text: thousands grouped, the exercise's decimals.
+TEST_F(BordereauxReduction, TheXmlAmountIsTheProgramsAmountText) {
+    Saisie(1, 1, "1234.50");
+    Generer();
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("reductions.xml"));
+    dm->DefinirRequeteEditionListe(Selection(slTout));
+    ASSERT_TRUE(dm->ExtractionReductionExecute(xml).ok);
+    const QString montant =
+        Executer(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(//REDUCTION[1]/MONTANT)"), xml});
+    EXPECT_EQ(montant.chopped(1), formatAmount(M("1234.50"), 2));
+    EXPECT_NE(montant.chopped(1), QStringLiteral("1234.50"));
 }
 
 TEST_F(BordereauxReduction, DetailListsBoundsAndSelectionValues) {
@@ -465,7 +505,7 @@ TEST_F(BordereauxReduction, DetailListsBoundsAndSelectionValues) {
                        QLatin1Char(' ') + dm->tqDetail.FieldByName("IMPUTATION").AsString() + QLatin1Char(' ') +
                        dm->tqDetail.FieldByName("MONTANT").AsCurrency().toString(2);
     EXPECT_EQ(attente, (QStringList{"Réduc. Recette Saisie AP - 7067 12.50", "Rectif. Mémoire VS - 7067 3.00",
-                                    "Avoir SRH - 7067 10.00"}));
+                                    "Avoir SRH - 7067 -10.00"}));
     const std::int64_t b = Generer();
     dm->VoirListeOrdres(b);
     QStringList ordres;

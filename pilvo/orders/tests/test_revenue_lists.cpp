@@ -184,7 +184,7 @@ TSelectionOrdres Selection(int type, const QString& valeur = QString()) {
     s.type = type;
     s.valeur = valeur;
     s.operateurs = CreerOperateurs();
-    s.criteres = TdmBordereauxRecette::CriteresSelection();
+    s.criteres = TdmBordereauxRecette::CriteresSelection(QStringLiteral("0750001A"));
     return s;
 }
 
@@ -236,6 +236,8 @@ std::vector<CasGrille> CasDeSelection() {
         {"an amount equal to the cent", Selection(slMontant, "120.00"), {"1 1 AP 7067 120.00"}, "120.00"},
         {"an amount of a rejected order", Selection(slMontant, "120.01"), {"2 1 AP 7068 120.01 R"}, "0.00"},
         {"an empty amount reads 0.00", Selection(slMontant, ""), {}, "0.00"},
+        {"an invoice order by the order's amount", Selection(slMontant, "80.00"), {"4 4 SRH 7067 75.00"}, "75.00"},
+        {"not by its lines' net amount", Selection(slMontant, "75.00"), {}, "0.00"},
         {"reimputation lines by their certificate's date", dates, {"1 6 VS 7067 10.00"}, "10.00"},
         {"orders by their slip's date", jour,
          {"1 1 AP 7067 120.00", "1 1 SRH 7067 20.00", "2 1 AP 7068 120.01 R", "3 2 VS 7067 50.00", "4 4 SRH 7067 75.00"},
@@ -247,7 +249,10 @@ std::vector<CasGrille> CasDeSelection() {
          {"1 1 AP 7067 120.00", "1 1 SRH 7067 20.00", "1 6 VS 7067 10.00"}, "150.00"},
         {"advanced: the date is each block's own", Avancee("Date d'édition", opComprisEntre, "2024-04-01", "2024-04-30"),
          {"1 6 VS 7067 10.00", "4 6 AP 7067 5.00"}, "15.00"},
-        {"advanced: rejected", Avancee("Rejeté", opOui, ""), {"2 1 AP 7068 120.01 R"}, "0.00"},
+        {"advanced: rejected", Avancee("Ordre rejeté", opOui, ""), {"2 1 AP 7068 120.01 R"}, "0.00"},
+        {"advanced: an origin", Avancee("Origine", opEgal, "M"), {"3 2 VS 7067 50.00"}, "50.00"},
+        {"advanced: a domain", Avancee("Domaine", opEgal, "D1"), {"1 6 VS 7067 10.00", "3 2 VS 7067 50.00"}, "60.00"},
+        {"advanced: an order number", Avancee("Numéro d'ordre", opEgal, "3"), {"3 2 VS 7067 50.00"}, "50.00"},
     };
 }
 
@@ -263,6 +268,33 @@ TEST_F(ListesRecettes, TheGridSelectsItsRowsAndTotalsTheAmountsNotRejected) {
         EXPECT_EQ(TotalListe(c.selection), M(c.total));
     }
     EXPECT_TRUE(logs.isEmpty()) << logs.join(QLatin1Char('\n')).toStdString();
+}
+
+// The advanced selection offers the window's ten criteria, their lists the establishment's own.
+TEST_F(ListesRecettes, TheAdvancedCriteriaAndTheirValueLists) {
+    Emettre();
+    Sql("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE) "
+        "VALUES (99, '0750002B', 'ZZ', 'Autre établissement', 'G', 1)");
+    Sql("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (99, 99, 'R')");
+    const CritereList c = TdmBordereauxRecette::CriteresSelection(QStringLiteral("0750001A"));
+    QStringList libelles;
+    for (const objCritereSelection& x : c) libelles << x.libelle;
+    EXPECT_EQ(libelles, (QStringList{"Numéro d'ordre", "Service", "Domaine", "Activite", "Compte", "Date d'édition",
+                                     "Débiteur", "Montant", "Origine", "Ordre rejeté"}));
+    const auto valeurs = [&c, &libelles](const char* libelle) {
+        QStringList l;
+        auto q = db::OpenStatement(Base(), c[static_cast<std::size_t>(libelles.indexOf(QString::fromUtf8(libelle)))].requeteValeurs);
+        for (q->First(); !q->Eof(); q->Next()) l << q->Fields(0).AsString().trimmed();
+        return l;
+    };
+    EXPECT_FALSE(valeurs("Service").contains(QStringLiteral("ZZ")));
+    EXPECT_TRUE(valeurs("Service").contains(QStringLiteral("AP")));
+    EXPECT_EQ(valeurs("Domaine"), QStringList{QStringLiteral("D1")});
+    EXPECT_EQ(valeurs("Débiteur"), (QStringList{"CLIENT1", "DUPONT", "L'ÉLÈVE \"O.MONTANT\"", "MAIRIE"}));
+    EXPECT_EQ(valeurs("Origine").size(), 5);
+    // An establishment code that is no code lists nothing.
+    EXPECT_TRUE(db::OpenStatement(Base(), TdmBordereauxRecette::CriteresSelection(QStringLiteral("X' OR '1'='1"))[1].requeteValeurs)
+                    ->IsEmpty());
 }
 
 TEST_F(ListesRecettes, AFailedGridIsEmptyWithANilTotalAndLogged) {
@@ -346,10 +378,10 @@ TEST_F(ListesRecettes, TheExtractionWritesTheListInBothFormats) {
             "PIECES_JOINTES=2|ORIGINE=Saisie (hors Extourne)",
         "REJET=|NO_BORDEREAU=1|ORDRE=1|SERVICE=SRH|DOMAINE=|ACTIVITE=|COMPTE=7067" + kNbsp +
             "|DEBITEUR=L'ÉLÈVE \"O.MONTANT\"|MONTANT=30.00|MONTANT_REIMPUTE=-10.00|DATE=15/03/2024|REFERENCES=REF1|"
-            "PIECES_JOINTES=0|ORIGINE=Saisie (hors Extourne)",
+            "PIECES_JOINTES=2|ORIGINE=Saisie (hors Extourne)",
         "REJET=|NO_BORDEREAU=1|ORDRE=1|SERVICE=VS|DOMAINE=D1|ACTIVITE=|COMPTE=7067" + kNbsp +
             "|DEBITEUR=L'ÉLÈVE \"O.MONTANT\"|MONTANT=10.00|MONTANT_REIMPUTE=0.00|DATE=02/04/2024|REFERENCES=CERT. REIMPUT.|"
-            "PIECES_JOINTES=0|ORIGINE=Saisie (hors Extourne)",
+            "PIECES_JOINTES=2|ORIGINE=Saisie (hors Extourne)",
         "REJET=O|NO_BORDEREAU=1|ORDRE=2|SERVICE=AP|DOMAINE=|ACTIVITE=|COMPTE=7068" + kNbsp +
             "|DEBITEUR=MAIRIE|MONTANT=120.01|MONTANT_REIMPUTE=0.00|DATE=15/03/2024|REFERENCES=REF2|PIECES_JOINTES=1|"
             "ORIGINE=Saisie (hors Extourne)",
@@ -361,7 +393,7 @@ TEST_F(ListesRecettes, TheExtractionWritesTheListInBothFormats) {
             "ORIGINE=Externe (hors Extourne)",
         "REJET=|NO_BORDEREAU=1|ORDRE=4|SERVICE=AP|DOMAINE=|ACTIVITE=|COMPTE=7067" + kNbsp +
             "|DEBITEUR=CLIENT1|MONTANT=5.00|MONTANT_REIMPUTE=0.00|DATE=10/04/2024|REFERENCES=REIMPUT. BUDG.|"
-            "PIECES_JOINTES=0|ORIGINE=Externe (hors Extourne)",
+            "PIECES_JOINTES=1|ORIGINE=Externe (hors Extourne)",
     };
     EXPECT_EQ(lignes, attendu);
 
@@ -384,7 +416,7 @@ TEST_F(ListesRecettes, TheExtractionWritesTheListInBothFormats) {
         pieces += o.value("PJ").toString().toInt();
     }
     EXPECT_EQ(total, M("280.00"));
-    EXPECT_EQ(pieces, 5);  // each order's pieces once
+    EXPECT_EQ(pieces, 10);  // every row, a reimputation line too, with its order's pieces
     const QJsonObject budgetaire = t[6].toObject();
     EXPECT_EQ(budgetaire.value("REFERENCE").toString(), QStringLiteral("REIMPUT. BUDG."));
     EXPECT_EQ(budgetaire.value("DATE").toString(), QStringLiteral("2024-04-10"));
@@ -417,8 +449,9 @@ TEST_F(ListesRecettes, OnAFullDiskNothingIsWrittenNorToldDone) {
     EXPECT_FALSE(dm->tqEditionListe.Active());
 }
 
-// The slip's document: a split input revenue gives each budget line its own amount and its pieces
-// once, so that the rows add up to the slip's orders and to the next slip's earlier totals.
+// The slip's document: a split input revenue gives each budget line its own amount; each of its
+// pages shows the order's pieces, which the slip counts once, so that the rows add up to the slip's
+// orders and to the next slip's earlier totals.
 TEST_F(ListesRecettes, TheSlipDocumentAddsUpToItsOrdersAndTheNextEarlierTotals) {
     Saisie(1, "150.00", "ELEVE", {{1, "120.00"}, {3, "30.00"}}, 2);
     Saisie(2, "12.00", "MAIRIE", {{2, "12.00"}});
@@ -441,13 +474,21 @@ TEST_F(ListesRecettes, TheSlipDocumentAddsUpToItsOrdersAndTheNextEarlierTotals) 
                            q.FieldByName("COLUMN11").AsString(), q.FieldByName("COLUMN17").AsString(),
                            q.FieldByName("COLUMN8").AsString(), q.FieldByName("COLUMN1").AsString());
         total += q.FieldByName("COLUMN7").AsCurrency();
-        pieces += q.FieldByName("COLUMN11").AsInteger();
     }
-    q.Close();
-    EXPECT_EQ(lignes, (QStringList{"1 AP 7067 120.00 2 [ ]  ELEVE", "1 SRH 7067 30.00 0 [ ]  ELEVE",
-                                   "2 AP 7067 20.00 3 [E]  CLIENT1", "2 SRH 7067 60.00 0 [E]  CLIENT1",
+    EXPECT_EQ(lignes, (QStringList{"1 AP 7067 120.00 2 [ ]  ELEVE", "1 SRH 7067 30.00 2 [ ]  ELEVE",
+                                   "2 AP 7067 20.00 3 [E]  CLIENT1", "2 SRH 7067 60.00 3 [E]  CLIENT1",
                                    "3 AP 7068 12.00 1 [ ] USD MAIRIE", "4 VS 7067 57.00 3 [ ]  DIVERS DEBITEURS"}));
     EXPECT_EQ(total, M("299.00"));
+    // The document: the second page of a split order says its pieces; the slip counts them once.
+    TParametresMandatement p;
+    const TBordereauOrdres bordereau = ConstruireBordereauOrdres(report::DatasetSource(q), TFamilleOrdres::Recette, p);
+    q.Close();
+    ASSERT_EQ(bordereau.lignes.size(), 6u);
+    EXPECT_EQ(bordereau.lignes[1].pieces, 2);
+    EXPECT_EQ(bordereau.lignes[1].piecesBordereau, 0);
+    EXPECT_EQ(bordereau.totalBordereau, total);
+    pieces = bordereau.piecesBordereau;
+    EXPECT_EQ(pieces, 9);
 
     // The mémoire statement lists the two mémoires of the order that gathers them.
     dm->tqEditionEtatRecap.Open();

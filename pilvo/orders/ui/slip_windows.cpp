@@ -61,7 +61,12 @@ class Sablier {
     Sablier& operator=(const Sablier&) = delete;
 };
 
-QAction* element(QMenu* menu, QAction* source) { return mandating::ElementMenu(menu, source); }
+// A menu entry that follows its action, with the action's hint.
+QAction* element(QMenu* menu, QAction* source) {
+    QAction* item = mandating::ElementMenu(menu, source);
+    item->setStatusTip(source->statusTip());
+    return item;
+}
 
 QTableView* grille(QWidget* parent, DatasetTableModel*& modele) { return mandating::GrilleDataset(parent, modele); }
 
@@ -164,7 +169,7 @@ class FamilleRecette : public TFamilleBordereaux {
     db::Query& Liste() override { return dm_->tqEditionListe; }
     std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
     TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
-    CritereList Criteres() const override { return TdmBordereauxRecette::CriteresSelection(); }
+    CritereList Criteres() const override { return TdmBordereauxRecette::CriteresSelection(Session().etablissementId); }
     TResultatExtraction ExtraireXml(const QString& f) override { return dm_->ExtractionOrdreRecetteExecute(f); }
     void CreerDbf(const QString& f) override { dm_->CreerTableDBF(f); }
     TResultatExtraction ExtraireDbf() override { return dm_->ExtractionOrdreRecetteDbfExecute(); }
@@ -207,7 +212,7 @@ class FamilleReduction : public TFamilleBordereaux {
     db::Query& Liste() override { return dm_->tqEditionListe; }
     std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
     TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
-    CritereList Criteres() const override { return TdmBordereauxReduction::CriteresSelection(); }
+    CritereList Criteres() const override { return TdmBordereauxReduction::CriteresSelection(Session().etablissementId); }
     TResultatExtraction ExtraireXml(const QString& f) override { return dm_->ExtractionReductionExecute(f); }
     void CreerDbf(const QString& f) override { dm_->CreerTableDBF(f); }
     TResultatExtraction ExtraireDbf() override { return dm_->ExtractionReductionDbfExecute(); }
@@ -225,15 +230,15 @@ class FamilleReduction : public TFamilleBordereaux {
 std::vector<TEntreeSelection> TFamilleBordereaux::Selections() const {
     using G = TGenreCritere;
     const bool recette = Famille() == TFamilleOrdres::Recette;
-    return {{T("Tout"), slTout, G::Aucun, {}},
-            {T("Un service"), slService, G::Valeurs, recette ? T("Service :  ") : T("Service : ")},
-            {T("Un domaine"), slDomaine, G::Valeurs, T("Domaine :  ")},
-            {T("Une activité"), slActivite, G::Valeurs, T("Activité :  ")},
-            {T("Un compte"), slCompte, G::Valeurs, T("Compte  : ")},
-            {T("Un montant"), slMontant, G::Montant, recette ? T("Montant de  ") : T("Montant de ")},
-            {T("Une date"), slDate, G::Dates, T("Du   ")},
-            {T("Une origine"), slOrigine, G::Origine, T("Origine :  ")},
-            {T(" < Sélection avancée >"), slAvancee, G::Avancee, T("Sélection avancée :  ")}};
+    return {{T("Tout"), slTout, G::Aucun, {}, {}},
+            {T("Un service"), slService, G::Valeurs, recette ? T("Service :  ") : T("Service : "), {}},
+            {T("Un domaine"), slDomaine, G::Valeurs, T("Domaine :  "), {}},
+            {T("Une activité"), slActivite, G::Valeurs, T("Activité :  "), {}},
+            {T("Un compte"), slCompte, G::Valeurs, T("Compte  : "), {}},
+            {T("Un montant"), slMontant, G::Montant, recette ? T("Montant de  ") : T("Montant de "), {}},
+            {T("Une date"), slDate, G::Dates, T("Du   "), {}},
+            {T("Une origine"), slOrigine, G::Origine, T("Origine :  "), {}},
+            {T(" < Sélection avancée >"), slAvancee, G::Avancee, T("Sélection avancée :  "), {}}};
 }
 
 std::vector<std::pair<QString, int>> TFamilleBordereaux::Tris() const {
@@ -252,8 +257,10 @@ std::unique_ptr<report::Report> TFamilleBordereaux::ListeImprimee(const TSelecti
         q.Close();
         return nullptr;
     }
-    const TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille(), s.tri);
+    TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille(), s.tri);
     q.Close();
+    const TEntetePage e = TEntetePage::Lire(Main().MyConnection(), Session().etablissementId);
+    liste.collectivite = LigneCollectivite(e.region, e.departement, e.collectivite);
     return CreerListeOrdres(liste, Famille(), ligneCritere, p);
 }
 
@@ -347,6 +354,11 @@ void TfrmVisuBordereauxOrdres::construire() {
 
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
     mandating::RelierCriteres(this, criteres, remplissage_, [this] { RefreshDataListe(); });
+    // Leaving the amount refreshes too, where the family asks it (Enter already has).
+    if (textes_.montantEnQuittant)
+        connect(edMontant, &QLineEdit::editingFinished, this, guarded([this] {
+                    if (!edMontant->hasFocus() && edMontant->isVisible()) RefreshDataListe();
+                }));
     connect(DBGrid_VisuListe, &QTableView::doubleClicked, this, guarded([this] { ActionVisualiserExecute(); }));
 }
 
@@ -388,8 +400,23 @@ void TfrmVisuBordereauxOrdres::creerActions() {
 
     tvMaitre->setContextMenuPolicy(Qt::ActionsContextMenu);
     tvMaitre->addActions({ActionEditionBordereau, ActionReEdition, ActionActualiser});
+    const auto separateur = [this] {
+        auto* s = new QAction(this);
+        s->setSeparator(true);
+        return s;
+    };
     DBGrid_VisuListe->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGrid_VisuListe->addActions({ActionVisualiser, ActionEditionListe, ActionExtraire, ActionActualiser});
+    if (textes_.separateursPopup)
+        DBGrid_VisuListe->addActions(
+            {ActionVisualiser, ActionEditionListe, separateur(), ActionExtraire, separateur(), ActionActualiser});
+    else
+        DBGrid_VisuListe->addActions({ActionVisualiser, ActionEditionListe, ActionExtraire, ActionActualiser});
+    barre_ = {separateur(), ActionEditionBordereau, ActionReEdition, separateur(), ActionVisualiser, separateur(),
+              ActionEditionListe};
+    if (textes_.separateursBarre) barre_ << separateur();
+    barre_ << ActionExtraire;
+    if (textes_.separateursBarre) barre_ << separateur();
+    barre_ << ActionActualiser;
 
     auto* barre = new QMenuBar(this);
     barre->hide();
@@ -397,16 +424,16 @@ void TfrmVisuBordereauxOrdres::creerActions() {
     MenuDocuments->menuAction()->setStatusTip(textes_.bulleMenu);
     for (QAction* a : {ActionEditionBordereau, ActionReEdition, ActionVisualiser, ActionEditionListe, ActionExtraire,
                        ActionActualiser}) {
+        if ((a == ActionEditionBordereau && !textes_.menuEditer) || (a == ActionVisualiser && !textes_.menuVisualiser) ||
+            (a == ActionEditionListe && !textes_.menuImprimer))
+            continue;
         QAction* item = element(MenuDocuments, a);
         if (a == ActionVisualiser && !textes_.bulleMenuVisualiser.isEmpty())
             item->setStatusTip(textes_.bulleMenuVisualiser);
     }
 }
 
-QList<QAction*> TfrmVisuBordereauxOrdres::ToolBarActions() const {
-    return {ActionEditionBordereau, ActionReEdition, ActionVisualiser, ActionEditionListe, ActionExtraire,
-            ActionActualiser};
-}
+QList<QAction*> TfrmVisuBordereauxOrdres::ToolBarActions() const { return barre_; }
 
 QList<QMenu*> TfrmVisuBordereauxOrdres::OwnMenus() const { return {MenuDocuments}; }
 
@@ -657,6 +684,8 @@ void TfrmVisuBordereauxOrdres::cbSelectionChange() {
     if (genre == TGenreCritere::Dates) initialiserDates();
     remplissage_ = false;
     RefreshDataListe();
+    // A typed selection is typed at once.
+    if (genre == TGenreCritere::Texte) edTexte->setFocus();
 }
 
 TSelectionOrdres TfrmVisuBordereauxOrdres::Selection(bool pourEdition) const {
@@ -700,7 +729,7 @@ void TfrmVisuBordereauxOrdres::AjusterColonneDebiteur() {
     for (int c = 0; c < d->FieldCount() && c < DBGrid_VisuListe->model()->columnCount(); ++c) {
         if (DBGrid_VisuListe->isColumnHidden(c)) continue;
         ++colonnes;
-        if (debiteur < 0 && d->Fields(c).FieldName().compare(T("DEBITEUR"), Qt::CaseInsensitive) == 0)
+        if (debiteur < 0 && d->Fields(c).FieldName().compare(textes_.colonneAbsorbante, Qt::CaseInsensitive) == 0)
             debiteur = c;
         else
             autres += DBGrid_VisuListe->columnWidth(c);
@@ -724,10 +753,13 @@ TGenreCritere TfrmVisuBordereauxOrdres::genreSelection() const {
                                                                : selections_[static_cast<size_t>(i)].genre;
 }
 
-QString TfrmVisuBordereauxOrdres::LigneCritere() const {
+QString TfrmVisuBordereauxOrdres::LigneCritere(int information) const {
     const int i = cbSelection->currentIndex();
-    const QString prefixe = i < 0 || i >= static_cast<int>(selections_.size()) ? QString()
-                                                                                : selections_[static_cast<size_t>(i)].prefixe;
+    QString prefixe;
+    if (i >= 0 && i < static_cast<int>(selections_.size())) {
+        const TEntreeSelection& e = selections_[static_cast<size_t>(i)];
+        prefixe = information == 1 && !e.prefixeInformation.isEmpty() ? e.prefixeInformation : e.prefixe;
+    }
     switch (genreSelection()) {
         case TGenreCritere::Valeurs: return prefixe + cbSearch->currentText();
         case TGenreCritere::Montant: return prefixe + formatAmount(edMontant->GetValue(), nbDecimales_);
@@ -748,7 +780,7 @@ void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
     if (!famille_->ChoisirListe(Selection(true))) return;
     try {
         main.LectureCoherente([&] {
-            auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(), parametres());
+            auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(famille_->Information()), parametres());
             if (!etat) {
                 const QString aucune = famille_->AucuneLigne();
                 avertir(aucune.isEmpty() ? textes_.aucunAImprimer : aucune);
@@ -758,12 +790,7 @@ void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
             }
         });
     } catch (const std::exception&) {
-        main.Log('I',
-                 famille_->Famille() == TFamilleOrdres::Reduction
-                     ? T("PILVO : Erreur lors de l'édition de la liste des ordres de reduction de recettes")
-                     : T("PILVO : Erreur lors de l'édition de la liste des recettes"),
-                 famille_->Famille() == TFamilleOrdres::Reduction ? T("TfrmVisuBoredereauReduction.ActionEditionListeExecute")
-                                                                  : T("TfrmVisuBordereaurecette.ActionEditionListeExecute"));
+        main.Log('I', textes_.logListe, textes_.tagListe);
     }
     if (famille_->Famille() == TFamilleOrdres::Recette) RefreshDataListe();
 }
@@ -775,7 +802,7 @@ void TfrmVisuBordereauxOrdres::imprimerListeDuBordereau(std::int64_t bordereauId
     if (!famille_->ListeApresBordereau()) return;
     TdmMain& main = famille_->Main();
     const auto imprimer = [&] {
-        auto etat = famille_->ListeDuBordereau(bordereauId, Selection(true), LigneCritere(), parametres());
+        auto etat = famille_->ListeDuBordereau(bordereauId, Selection(true), LigneCritere(1), parametres());
         if (!etat) {
             avertir(famille_->AucuneLigneBordereau());
             return;
@@ -808,7 +835,6 @@ void TfrmVisuBordereauxOrdres::ActionExtraireExecute() {
 
 void TfrmVisuBordereauxOrdres::Extraire(const QString& fichier, bool xml) {
     if (ledrin() && !famille_->ExtraitDansLedrin()) return;
-    const bool red = famille_->Famille() == TFamilleOrdres::Reduction;
     famille_->DefinirListe(Selection(true));
     if (!textes_.aucunAExtraire.isEmpty()) {
         db::Query& q = famille_->Liste();
@@ -821,18 +847,21 @@ void TfrmVisuBordereauxOrdres::Extraire(const QString& fichier, bool xml) {
         }
     }
     TResultatExtraction r;
-    if (xml) {
-        r = famille_->ExtraireXml(fichier);
-    } else {
-        try {
-            famille_->CreerDbf(fichier);
-            r = famille_->ExtraireDbf();
-        } catch (const std::exception& e) {
-            famille_->Main().Log('W', T("PILVO : ") + T::fromUtf8(e.what()),
-                                 red ? T("TfrmVisuBordereauxReduction.ActionExtraireExecute")
-                                     : T("TfrmVisuBorderauxRecettes.ActionExtraireExecute"));
-            avertir(T("Création du fichier impossible. Extraction non effectuée."));
-            return;
+    {
+        Sablier sablier;
+        if (xml) {
+            r = famille_->ExtraireXml(fichier);
+        } else {
+            try {
+                famille_->CreerDbf(fichier);
+                r = famille_->ExtraireDbf();
+            } catch (const std::exception& e) {
+                famille_->Main().Log('W', T("PILVO : ") + T::fromUtf8(e.what()),
+                                     famille_->Information() == 1 && !textes_.tagExtraireInformation.isEmpty()
+                                         ? textes_.tagExtraireInformation
+                                         : textes_.tagExtraire);
+                r = {false, T("Création du fichier impossible. Extraction non effectuée.")};
+            }
         }
     }
     if (!r.message.isEmpty()) MessageDlgQOR(r.message, r.ok ? mtInformation : mtWarning, mbOKOnly, 0);
@@ -847,6 +876,18 @@ void TfrmVisuBordereauxOrdres::ActionVisualiserExecute() {
     const int ligne = DBGrid_VisuListe->currentIndex().isValid() ? DBGrid_VisuListe->currentIndex().row() : 0;
     d->SetRecNo(ligne + 1);
     famille_->Visualiser(ledrin(), this);
+    // The dialog moves through the rows (Home, End, arrows): the grid follows to the order last shown.
+    if (!d->Active() || d->IsEmpty() || d->RecNo() < 1) return;
+    int colonne = DBGrid_VisuListe->currentIndex().column();
+    if (colonne < 0 || DBGrid_VisuListe->isColumnHidden(colonne)) {
+        const QHeaderView* entete = DBGrid_VisuListe->horizontalHeader();
+        for (int visuel = 0; visuel < entete->count(); ++visuel)
+            if (!entete->isSectionHidden(entete->logicalIndex(visuel))) {
+                colonne = entete->logicalIndex(visuel);
+                break;
+            }
+    }
+    DBGrid_VisuListe->setCurrentIndex(DBGrid_VisuListe->model()->index(d->RecNo() - 1, std::max(colonne, 0)));
 }
 
 void TfrmVisuBordereauxOrdres::Apercu(report::Report& principal, std::shared_ptr<const report::Document> document) {
@@ -881,6 +922,10 @@ TfrmVisuBordereauxOrdres::Textes* textesRecette() {
         x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux de recettes.");
         x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux de recettes");
         x.tagReedition = T("TfrmVisuBordereauxRecette.ActionReEditionExecute");
+        x.logListe = T("PILVO : Erreur lors de l'édition de la liste des recettes");
+        x.tagListe = T("TfrmVisuBordereaurecette.ActionEditionListeExecute");
+        x.tagExtraire = T("TfrmVisuBorderauxRecettes.ActionExtraireExecute");
+        x.menuImprimer = false;
         x.origines = {T("Saisie (hors Extourne)"), T("Saisie (sur Extourne)"), T("Mémoire"), T("Externe (hors Extourne)"),
                       T("Externe (sur Extourne)")};
         x.aideDocuments = 442;
@@ -910,6 +955,11 @@ TfrmVisuBordereauxOrdres::Textes* textesReduction() {
         x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux d'annulation de recette.");
         x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux d'annulation de recette");
         x.tagReedition = T("TfrmVisuBordereauxReduction.ActionReEditionExecute");
+        x.logListe = T("PILVO : Erreur lors de l'édition de la liste des ordres de reduction de recettes");
+        x.tagListe = T("TfrmVisuBoredereauReduction.ActionEditionListeExecute");
+        x.tagExtraire = T("TfrmVisuBordereauxReduction.ActionExtraireExecute");
+        x.menuVisualiser = false;
+        x.separateursBarre = true;
         x.origines = {T("Indifférente"), T("Saisie"), T("Mémoire"), T("Avoir")};
         x.aucunAExtraire = T("Aucune réduction de recettes en attente...");
         x.aideDocuments = 443;

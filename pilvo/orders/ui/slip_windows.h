@@ -50,6 +50,7 @@ struct TEntreeSelection {
     int code = 0;  // the selection kind the module reads
     TGenreCritere genre = TGenreCritere::Aucun;
     QString prefixe;  // what the printed list's selection line puts before the value
+    QString prefixeInformation;  // the same on a list of the second kind of information, when it differs
 };
 
 // The lists of the Documents page, as the chosen node is.
@@ -68,6 +69,8 @@ class TFamilleBordereaux {
     // The extraction dialog offers the information kind (general or market).
     virtual bool AvecInformation() const { return false; }
     virtual void ChoisirInformation(int) {}
+    // The information kind chosen last (0 general).
+    virtual int Information() const { return 0; }
     // Before the list print, the information it prints (general or market); false when the user
     // gave the print up.
     virtual bool ChoisirListe(const TSelectionOrdres&) {
@@ -135,6 +138,18 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
         QString bulleListe, bulleVisualiser, bulleExtraire, bulleActualiser;
         // The window menu's hint, and the Visualiser entry's own hint when it differs from the button's.
         QString bulleMenu, bulleMenuVisualiser;
+        // A failed list print's log line and tag; a failed dBase extraction's tag, and its tag when the
+        // second kind of information was extracted (when it differs).
+        QString logListe, tagListe, tagExtraire, tagExtraireInformation;
+        // The window menu's entries the family leaves out (the actions stay on the tool bar, the
+        // pop-ups and their shortcuts).
+        bool menuEditer = true, menuVisualiser = true, menuImprimer = true;
+        // Separators around Extraire on the tool bar, and between the grid pop-up's groups.
+        bool separateursBarre = false, separateursPopup = false;
+        // Leaving the amount edit refreshes the list.
+        bool montantEnQuittant = false;
+        // The grid column that takes the width the others leave.
+        QString colonneAbsorbante = QStringLiteral("DEBITEUR");
         QStringList origines;
         int aideDocuments = 0, aideListe = 0, aideLedrin = 0, aideExtraction = 0;
     };
@@ -176,7 +191,8 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     std::int64_t NoeudCourant() const;
     std::int64_t BordereauSelectionne() const;
     TSelectionOrdres Selection(bool pourEdition) const;
-    QString LigneCritere() const;
+    // The printed list's selection line; information 1 is the second kind (the market list).
+    QString LigneCritere(int information = 0) const;
     TFamilleBordereaux& Famille() { return *famille_; }
 
     // The preview, which tests replace (headless mode serves them too).
@@ -208,6 +224,7 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     QAction* ActionExtraire;
     QAction* ActionActualiser;
     QMenu* MenuDocuments;
+    QList<QAction*> barre_;  // the tool bar's buttons and separators, in order
 
   protected:
     TfrmVisuBordereauxOrdres(std::unique_ptr<TFamilleBordereaux> famille, Textes textes, const QString& contexte,

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "db/testing/test_database.h"
@@ -308,6 +309,7 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     Reversement(1, 3, "100.00");
     Reversement(2, 1, "25.00", 2);
     Sql("UPDATE REVERSEMENTS SET DEMATERIALISE = 'O' WHERE REVERSEMENT_ID = 2");
+    Sql("UPDATE REVERSEMENTS SET NO_FACTURE = 'AV-9' WHERE REVERSEMENT_ID = 1");
     Sql("INSERT INTO REVERSEMENT_SUR_MARCHE (REVERSEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
         "(1, 1, 'O', 60), (1, 2, 'N', 40)");
     std::int64_t bordereau = 0;
@@ -334,6 +336,16 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     EXPECT_TRUE(texte.contains(QStringLiteral("FIGURANT LIGNE A COMPRENANT LES ORDRES 1 A 2 RENDUS EXECUTOIRES")))
         << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL DU PRESENT BORDEREAU A 4 125.00"))) << texte.toStdString();
+    // The executory order: its own headings, the credit note under the reference, the ministry and the
+    // officers in capitals.
+    const QStringList pages = mandating_test::PdfPages(dir.filePath(QStringLiteral("rv.pdf")));
+    const QString ordre = (pages.value(0) + QLatin1Char(' ') + pages.value(1)).simplified();
+    EXPECT_TRUE(ordre.contains(QStringLiteral("REFERENCE DU"))) << ordre.toStdString();
+    EXPECT_FALSE(ordre.contains(QStringLiteral("REFERENCES DU DEBITEUR")));
+    EXPECT_TRUE(ordre.contains(QStringLiteral("AV-9")));
+    EXPECT_FALSE(ordre.contains(QStringLiteral("REV1 / AV-9")));
+    EXPECT_TRUE(ordre.contains(p.etablissement.comptable.toUpper())) << ordre.toStdString();
+    EXPECT_FALSE(ordre.contains(p.etablissement.comptable));
 
     // The market list: the 60/40 split on two rows, its total the reversal's amount.
     TSelectionReversements s;
@@ -348,6 +360,9 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     EXPECT_TRUE(marche.contains(QStringLiteral("Services R02 Maintenance MAPA N 40.00")));
     EXPECT_TRUE(marche.contains(QStringLiteral("TOTAL 100.00")));
     EXPECT_FALSE(marche.contains(QStringLiteral("25.00")));
+    // Each row gives the slip's date and the reversal's reference between the account and the supplier.
+    EXPECT_TRUE(marche.contains(QStringLiteral("DATE REFERENCES DEBITEUR"))) << marche.toStdString();
+    EXPECT_EQ(marche.count(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} REV1 "))), 2) << marche.toStdString();
 
     // Sorted by supplier: the two rows close on one supplier total, the reversal's amount.
     s.tri = trFournisseur;
@@ -359,6 +374,20 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     EXPECT_EQ(groupe.count(QStringLiteral("TOTAL ")), 2) << groupe.toStdString();
     const qsizetype pied = groupe.indexOf(QStringLiteral("TOTAL PAPETERIE DUPONT 100.00 TOTAL 100.00"));
     EXPECT_GT(pied, groupe.indexOf(QStringLiteral("40.00"))) << groupe.toStdString();
+
+    // A rejected order: out of the general total while the reject column shows, in it once that
+    // column is hidden with a slip.
+    Sql("INSERT INTO REJETS (REJET_ID) VALUES (1)");
+    Sql("UPDATE ORDRES_REVERSEMENT SET REJET_ID = 1");
+    const auto totalDe = [&](bool avecBordereau, const char* nom) {
+        s.tri = 0;
+        dm->DefinirRequeteEditionListe(true, s);
+        report::writePdf(*CreerListeMarche(*dm, QString(), avecBordereau, p)->render(), dir.filePath(QString::fromLatin1(nom)));
+        const QString t = mandating_test::PdfPages(dir.filePath(QString::fromLatin1(nom))).join(QLatin1Char('\f')).simplified();
+        return t.mid(t.lastIndexOf(QStringLiteral("TOTAL ")));
+    };
+    EXPECT_EQ(totalDe(false, "rejet.pdf"), QStringLiteral("TOTAL 0.00"));
+    EXPECT_EQ(totalDe(true, "rejet2.pdf"), QStringLiteral("TOTAL 100.00"));
 }
 
 // The advanced selection over the criteria the window offers: a condition on a market heading

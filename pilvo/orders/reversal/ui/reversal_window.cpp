@@ -52,16 +52,16 @@ class FamilleReversement : public orders::TFamilleBordereaux {
     const SessionContext& Session() const override { return dm_->Session(); }
     std::vector<TEntreeSelection> Selections() const override {
         using G = TGenreCritere;
-        return {{T("Tout"), srTout, G::Aucun, {}},
-                {T("Un Service"), srService, G::Valeurs, T("Service ")},
-                {T("Un Domaine"), srDomaine, G::Valeurs, T("Domaine ")},
-                {T("Une Activité"), srActivite, G::Valeurs, T("Activité ")},
-                {T("Un Compte"), srCompte, G::Valeurs, T("Compte ")},
-                {T("Un fournisseur"), srFournisseur, G::Valeurs, T("Fournisseur :  ")},
-                {T("Un montant"), srMontant, G::Montant, T("Montant de  ")},
-                {T("Une date"), srDate, G::Dates, {}},
-                {T("Un N° Avoir"), srAvoir, G::Texte, T("Avoir ")},
-                {T(" < Sélection avancée >"), srAvancee, G::Avancee, T("Sélection avancée :  ")}};
+        return {{T("Tout"), srTout, G::Aucun, {}, {}},
+                {T("Un Service"), srService, G::Valeurs, T("Service "), {}},
+                {T("Un Domaine"), srDomaine, G::Valeurs, T("Domaine "), {}},
+                {T("Une Activité"), srActivite, G::Valeurs, T("Activité "), {}},
+                {T("Un Compte"), srCompte, G::Valeurs, T("Compte "), T("Compte : ")},
+                {T("Un fournisseur"), srFournisseur, G::Valeurs, T("Fournisseur :  "), {}},
+                {T("Un montant"), srMontant, G::Montant, T("Montant de  "), {}},
+                {T("Une date"), srDate, G::Dates, {}, T("Du   ")},
+                {T("Un N° Avoir"), srAvoir, G::Texte, T("Avoir "), {}},
+                {T(" < Sélection avancée >"), srAvancee, G::Avancee, T("Sélection avancée :  "), {}}};
     }
     std::vector<std::pair<QString, int>> Tris() const override {
         return {{T("Numéro d'ordre"), trOrdre},
@@ -74,6 +74,7 @@ class FamilleReversement : public orders::TFamilleBordereaux {
     int CodeFournisseur() const override { return srFournisseur; }
     bool AvecInformation() const override { return epcp_; }
     void ChoisirInformation(int information) override { marche_ = information == 1; }
+    int Information() const override { return marche_ ? 1 : 0; }
     TNoeudArbre ConstruireArbre() override { return dm_->ConstruireArbreBordereaux(); }
     void VoirListeBordereaux() override { dm_->VoirListeBordereaux(); }
     void VoirListeOrdres(std::int64_t id) override { dm_->VoirListeOrdres(id); }
@@ -192,6 +193,16 @@ orders::TfrmVisuBordereauxOrdres::Textes textes() {
     x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux de reversement.");
     x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux de reversement");
     x.tagReedition = T("TfrmVisuBordereauxReversement.ActionReEditionExecute");
+    x.logListe = T("PILVO : Erreur lors de l'édition de la liste des reversements");
+    x.tagListe = T("TfrmVisuBordereauReversement.ActionEditionListeExecute");
+    x.tagExtraire = T("TfrmVisuBordereauxReversement.ActionExtraireExecute");
+    x.tagExtraireInformation = T("TfrmVisuBordereauxReversement.btExtraireClick");
+    x.colonneAbsorbante = T("Fournisseur");
+    x.menuEditer = false;
+    x.menuImprimer = false;
+    x.separateursBarre = true;
+    x.separateursPopup = true;
+    x.montantEnQuittant = true;
     x.aucunAExtraire = T("Aucun reversement en attente...");
     x.rienAVisualiser = T("Pas d'ordre reversement à visualiser");
     x.bulleListe = T("Liste|Imprimer la liste des reversements");

@@ -6,6 +6,9 @@
 // window with the warning.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QMenu>
 
 #include <QApplication>
@@ -391,6 +394,35 @@ TEST_F(FenetresBordereaux, TheListsShowTheirTitlesAndDisplayTexts) {
     g->resize(200, g->height());
     recette->AjusterColonneDebiteur();
     EXPECT_EQ(g->columnWidth(debiteur), 64);
+}
+
+}  // namespace
+
+namespace {
+
+// After the detail dialog moved to the last order (End), the grid shows that row as current.
+TEST_F(FenetresBordereaux, TheGridFollowsTheDetailDialog) {
+    ScopedMessageDialog scoped(messages);
+    TdmBordereauxRecette dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, TIssueGeneration::Cree);
+    OuvrirRecette();
+    recette->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    QTableView* g = recette->DBGrid_VisuListe;
+    const int lignes = g->model()->rowCount();
+    ASSERT_EQ(lignes, 3);
+    g->setCurrentIndex(g->model()->index(0, 2));
+    bool vu = false;
+    QTimer::singleShot(0, [&vu] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        vu = true;
+        QKeyEvent fin(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QApplication::sendEvent(d, &fin);
+        d->reject();
+    });
+    recette->ActionVisualiserExecute();
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(g->currentIndex().row(), lignes - 1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -289,6 +290,24 @@ TEST_F(FenetreReversements, AProcurementEstablishmentPrintsTheMarketListItChoose
 
     EXPECT_TRUE(imprimer([](TfrmImpDepensesEPCP& d) { d.btAnnuler->click(); }).isEmpty());
 
+    // On one account: the market list's selection line reads "Compte : ", the general list's "Compte ".
+    int compte = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srCompte) compte = i;
+    ASSERT_GE(compte, 0);
+    fenetre->cbSelection->setCurrentIndex(compte);
+    ASSERT_GT(fenetre->cbSearch->count(), 0);
+    fenetre->cbSearch->setCurrentIndex(0);
+    const QString valeur = fenetre->cbSearch->currentText().simplified();
+    const QString marcheCompte = imprimer([](TfrmImpDepensesEPCP& d) {
+        d.Items().at(1)->click();
+        d.btOK->click();
+    });
+    EXPECT_TRUE(marcheCompte.contains(QStringLiteral("Compte : ") + valeur)) << marcheCompte.toStdString();
+    const QString generalCompte = imprimer([](TfrmImpDepensesEPCP& d) { d.btOK->click(); });
+    EXPECT_TRUE(generalCompte.contains(QStringLiteral("Compte ") + valeur)) << generalCompte.toStdString();
+    EXPECT_FALSE(generalCompte.contains(QStringLiteral("Compte : ") + valeur));
+
     int domaine = -1;
     for (int i = 0; i < fenetre->cbSelection->count(); ++i)
         if (fenetre->cbSelection->itemData(i).toInt() == srDomaine) domaine = i;
@@ -420,3 +439,94 @@ TEST_F(FenetreReversements, AProcurementEstablishmentsSlipIsFollowedByItsMarketL
 }
 
 }  // namespace
+
+// The supplier column takes the width the other columns leave, never less than 64 pixels.
+TEST_F(FenetreReversements, TheSupplierColumnTakesTheSpareWidth) {
+    ScopedMessageDialog scoped(messages);
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    QTableView* g = fenetre->DBGrid_VisuListe;
+    int fournisseur = -1, autres = 0, visibles = 0;
+    for (int c = 0; c < g->model()->columnCount(); ++c) {
+        if (g->isColumnHidden(c)) continue;
+        if (g->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Fournisseur")) fournisseur = c;
+    }
+    ASSERT_GE(fournisseur, 0);
+    g->resize(1200, g->height());
+    fenetre->AjusterColonneDebiteur();
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c)) {
+            ++visibles;
+            if (c != fournisseur) autres += g->columnWidth(c);
+        }
+    EXPECT_EQ(g->columnWidth(fournisseur), 1200 - autres - visibles - 29);
+}
+
+// The window menu leaves Editer and Imprimer out, each entry carries its action's hint; the tool
+// bar and the grid's pop-up separate their groups.
+TEST_F(FenetreReversements, TheMenuToolBarAndPopUpAreTheReversalWindows) {
+    ScopedMessageDialog scoped(messages);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    const QList<QMenu*> menus = fenetre->OwnMenus();
+    ASSERT_EQ(menus.size(), 1);
+    QStringList entrees, bulles;
+    for (QAction* a : menus.first()->actions()) {
+        entrees << a->text();
+        bulles << a->statusTip();
+    }
+    EXPECT_EQ(entrees, (QStringList{"&Rééditer...", "&Visualiser...", "&Extraire", "&Actualiser"}));
+    EXPECT_EQ(bulles.at(3), QStringLiteral("Actualiser les informations concernant les documents de reversement"));
+    QStringList barre;
+    for (QAction* a : fenetre->ToolBarActions()) barre << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(barre, (QStringList{"|", "&Editer...", "&Rééditer...", "|", "&Visualiser...", "|", "&Imprimer...", "|",
+                                  "&Extraire", "|", "&Actualiser"}));
+    QStringList popup;
+    for (QAction* a : fenetre->DBGrid_VisuListe->actions()) popup << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(popup, (QStringList{"&Visualiser...", "&Imprimer...", "|", "&Extraire", "|", "&Actualiser"}));
+}
+
+// Choosing "Un N° Avoir" shows its edit, emptied, and puts the focus in it.
+TEST_F(FenetreReversements, TheCreditNoteSelectionFocusesItsEdit) {
+    ScopedMessageDialog scoped(messages);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->show();
+    fenetre->activateWindow();
+    QApplication::processEvents();
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    int avoir = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srAvoir) avoir = i;
+    ASSERT_GE(avoir, 0);
+    fenetre->cbSelection->setFocus();
+    fenetre->cbSelection->setCurrentIndex(avoir);
+    QApplication::processEvents();
+    EXPECT_TRUE(fenetre->edTexte->isVisible());
+    EXPECT_TRUE(fenetre->edTexte->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), fenetre->edTexte);
+}
+
+// Leaving the amount edit refreshes the list on the amount typed.
+TEST_F(FenetreReversements, LeavingTheAmountRefreshesTheList) {
+    ScopedMessageDialog scoped(messages);
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->show();
+    fenetre->activateWindow();
+    QApplication::processEvents();
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    int montant = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srMontant) montant = i;
+    ASSERT_GE(montant, 0);
+    fenetre->cbSelection->setCurrentIndex(montant);
+    fenetre->edMontant->setFocus();
+    QApplication::processEvents();
+    fenetre->edMontant->setText(QStringLiteral("6.00"));
+    fenetre->cbSelection->setFocus();  // leaves the amount
+    QApplication::processEvents();
+    EXPECT_EQ(fenetre->DBGrid_VisuListe->model()->rowCount(), 1);
+    EXPECT_EQ(fenetre->edTotalgrille->text(), QStringLiteral("6.00"));
+}
