@@ -62,11 +62,7 @@ class Sablier {
 };
 
 // A menu entry that follows its action, with the action's hint.
-QAction* element(QMenu* menu, QAction* source) {
-    QAction* item = mandating::ElementMenu(menu, source);
-    item->setStatusTip(source->statusTip());
-    return item;
-}
+QAction* element(QMenu* menu, QAction* source) { return mandating::ElementMenu(menu, source); }
 
 QTableView* grille(QWidget* parent, DatasetTableModel*& modele) { return mandating::GrilleDataset(parent, modele); }
 

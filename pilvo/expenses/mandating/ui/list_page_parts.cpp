@@ -103,6 +103,8 @@ QTableView* GrilleDataset(QWidget* parent, DatasetTableModel*& modele) {
 
 QAction* ElementMenu(QMenu* menu, QAction* source) {
     QAction* item = menu->addAction(source->text());
+    // The entry tells what its action does, in the status bar as the action itself does.
+    item->setStatusTip(source->statusTip());
     const auto suivre = [item, source] {
         item->setEnabled(source->isEnabled());
         item->setVisible(source->isVisible());
