@@ -75,7 +75,7 @@ bool TdmSaisieDBM::LibererFlag() {
     }
     avertir(QStringLiteral("Une erreur est survenue lors de la mise à jour du flag %1\r\nUtilisez l'outil "
                            "d'administration QOR pour initialiser le flag.")
-                .arg(LettreFlag()));
+                .arg(NomNature()));
     return false;
 }
 

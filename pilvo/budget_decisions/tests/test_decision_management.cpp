@@ -125,6 +125,29 @@ class Gestion : public TestImpressionDecisions {
     QTemporaryDir dossier;
 };
 
+// The first board edition of a vote DBM checks its imbalances once the pending authorising-officer
+// decisions' question is answered No, and a Yes stops before them.
+TEST_F(Gestion, TheFirstBoardEditionChecksTheImbalancesAfterTheAuthorisingOfficersQuestion) {
+    c().Execute("INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC) VALUES "
+                "(901, '0750001A', 7, 'D', '2024-02-01', 'N', 'N')");
+    EcrireOperation(c(), 1, 1, 22, {{4, "E", "100"}, {1, "R", "100"}});
+    ASSERT_TRUE(session->PrendreFlag());
+    int controles = 0;
+    const auto arreter = [&controles] {
+        ++controles;
+        return true;
+    };
+    TDBMInfos categorie = TDBMInfos::CreateCategorie(2);
+    messages.QueueAnswer(mrYes);  // print the authorising-officer decisions first
+    EXPECT_FALSE(session->EditerCA(categorie, arreter));
+    EXPECT_EQ(controles, 0);
+    messages.QueueAnswer(mrNo);  // go on with the board edition
+    EXPECT_FALSE(session->EditerCA(categorie, arreter));
+    EXPECT_EQ(controles, 1);
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM DBM WHERE TYPE = 'V'"), 0);
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
 TEST_F(Gestion, AVoteDbmGoesFromItsBoardEditionToItsValidation) {
     // Decisions already numbered: information DBM 3 shares the vote sequence, DO 7 does not.
     c().Execute("INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC) VALUES "

@@ -66,9 +66,10 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
     const int nature = session_->Nature();
     grille_ = std::make_unique<db::Query>();
     grille_->SetConnection(&session_->Main().MyConnection());
+    // An "M" code's amounts read as what they take ("-", emitting line) and give ("+", receiving line).
     for (const char* champ : {"CREDIT", "RECETTE"})
-        grille_->SetDisplayHandler(QString::fromLatin1(champ), [](const db::Field& f) {
-            return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+        grille_->SetDisplayHandler(QString::fromLatin1(champ), [q = grille_.get()](const db::Field& f) {
+            return f.IsNull() ? QString() : q->FieldByName(QStringLiteral("SIGNE")).AsString() + MontantToStr(f.AsCurrency());
         });
 
     ActionValidation = action(this, QStringLiteral("ActionValidation"), QStringLiteral("&Valider"),
@@ -86,12 +87,18 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
     ActionRafraichir = action(this, QStringLiteral("ActionRafraichir"), QStringLiteral("&Actualiser"),
                               QStringLiteral("Actualise|Rafraîchit les données de l'arbre"));
     ActionRafraichir->setShortcut(QKeySequence(Qt::Key_F5));
+    ActionRafraichirGrille = action(this, QStringLiteral("ActionRafraichirGrille"), QStringLiteral("&Actualiser"),
+                                    QStringLiteral("Actualiser grille|Rafraîchit la liste des opérations de la grille"));
+    separateurArbre_ = new QAction(this);
+    separateurArbre_->setSeparator(true);
+    separateurGrille_ = new QAction(this);
+    separateurGrille_->setSeparator(true);
     outils_ = {ActionValidation, ActionEditCA, ActionEditAC, ActionRafraichir};
 
     auto* barre = new QMenuBar(this);
     QMenu* menu = barre->addMenu(nature == 0 ? QStringLiteral("&DO (Gestion)") : QStringLiteral("&DBM (Gestion)"));
     menu->addActions({ActionValidation, ActionEditCA, ActionResultCA, ActionEditAC, ActionResultatAC, ActionModifOperation});
-    menu->addSeparator();
+    separateurMenu_ = menu->addSeparator();
     menu->addAction(ActionRafraichir);
 
     pcMain = new QTabWidget(this);
@@ -107,13 +114,13 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
         arbres[i]->setHeaderHidden(true);
         arbres[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
         arbres[i]->addActions({ActionValidation, ActionEditCA, ActionResultCA, ActionEditAC, ActionResultatAC,
-                               ActionRafraichir});
+                               separateurArbre_, ActionRafraichir});
         lg->addWidget(arbres[i]);
         grilles[i] = new QTableView(split);
         grilles[i]->setSelectionBehavior(QAbstractItemView::SelectRows);
         grilles[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grilles[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
-        grilles[i]->addAction(ActionModifOperation);
+        grilles[i]->addActions({ActionModifOperation, separateurGrille_, ActionRafraichirGrille});
         auto* l = new QVBoxLayout(page);
         l->addWidget(split);
         pcMain->addTab(page, QString::fromUtf8(kOnglets[i].titre));
@@ -138,6 +145,7 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
     connect(ActionResultatAC, &QAction::triggered, this, guarded([this] { SaisirResultatAC(); }));
     connect(ActionModifOperation, &QAction::triggered, this, guarded([this] { ModifierOperation(); }));
     connect(ActionRafraichir, &QAction::triggered, this, guarded([this] { RafraichirArbre(); }));
+    connect(ActionRafraichirGrille, &QAction::triggered, this, guarded([this] { chargerGrille(); }));
 
     assistantValidation = [this](TDBMInfos& i) { return TfrmAssistValidDBM::ShowCreateModal(*session_, i); };
     resultatCA = [this](TDBMInfos& i) { return TfrmResultCA::ShowCreateModal(&i, session_->Gestion()); };
@@ -279,7 +287,19 @@ void TfrmVisuDBMValid::ActiverActions() {
     const bool enfants = item && item->childCount() > 0;
     for (QAction* a : {ActionValidation, ActionEditCA, ActionResultCA, ActionEditAC, ActionResultatAC, ActionModifOperation})
         a->setVisible(false);
-    if (!i) return;
+    // Each separator shows only with an action above it.
+    const auto separateurs = [this] {
+        bool arbre = false;
+        for (QAction* a : {ActionValidation, ActionEditCA, ActionResultCA, ActionEditAC, ActionResultatAC})
+            arbre = arbre || a->isVisible();
+        separateurArbre_->setVisible(arbre);
+        separateurGrille_->setVisible(ActionModifOperation->isVisible());
+        separateurMenu_->setVisible(arbre || ActionModifOperation->isVisible());
+    };
+    if (!i) {
+        separateurs();
+        return;
+    }
     const bool vote = OngletCourant() == 1;
     if (i->type == 3) {
         ActionValidation->setVisible(session_->Gestion().AucuneIONonEditee());
@@ -297,6 +317,7 @@ void TfrmVisuDBMValid::ActiverActions() {
     ActionResultatAC->setVisible(i->PeutSaisirResultatAC());
     ActionModifOperation->setVisible(i->PeutModifierOperation());
     ActionModifOperation->setEnabled(lignes);
+    separateurs();
 }
 
 bool TfrmVisuDBMValid::Selectionner(const QString& libelle) {
@@ -371,10 +392,7 @@ void TfrmVisuDBMValid::EditerCA() {
     TDBMInfos* i = Selection();
     if (!i) return;
     TDBMInfos copie = *i;
-    if (copie.type == 2 && lettre(copie.EDITION_CA) == QLatin1Char('N') && session_->Gestion().AucuneIONonEditee() &&
-        !session_->ExisteDONonEditee() && controlerDesequilibres())
-        return;
-    if (session_->EditerCA(copie)) RafraichirArbre();
+    if (session_->EditerCA(copie, [this] { return controlerDesequilibres(); })) RafraichirArbre();
 }
 
 void TfrmVisuDBMValid::EditerAC() {

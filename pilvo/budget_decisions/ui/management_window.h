@@ -55,6 +55,7 @@ class TfrmVisuDBMValid : public MergingChildWindow {
     QAction* ActionResultatAC;
     QAction* ActionModifOperation;
     QAction* ActionRafraichir;
+    QAction* ActionRafraichirGrille;
 
     // The selected node's record (null for a plain node) and the tab of the decision type shown.
     TDBMInfos* Selection() const;
@@ -79,6 +80,9 @@ class TfrmVisuDBMValid : public MergingChildWindow {
     std::unique_ptr<db::Query> grille_;
     DatasetTableModel* modele_ = nullptr;
     QList<QAction*> outils_;
+    QAction* separateurArbre_ = nullptr;   // in the trees' pop-up, before the refresh
+    QAction* separateurGrille_ = nullptr;  // in the grids' pop-up, before the refresh
+    QAction* separateurMenu_ = nullptr;    // in the window's menu, before the refresh
     std::vector<std::unique_ptr<TDBMInfos>> infos_[4];  // one list per tab
     void remplirArbre(int onglet);
     void chargerGrille();

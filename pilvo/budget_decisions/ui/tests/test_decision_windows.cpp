@@ -9,6 +9,7 @@
 
 #include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
+#include "db/testing/test_database.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/numeric_edit.h"
@@ -420,6 +421,30 @@ TEST_F(Fenetres, TheEntryWindowHoldsItsFlagCommitsWhatItsDialogSavedAndRollsBack
     w->close();
     QApplication::processEvents();
     if (fenetre) delete fenetre.data();
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A' AND FLAG = 'D'"), 0);
+}
+
+// A window whose list cannot be read once its flag is taken says so, closes and gives the flag back.
+TEST_F(Fenetres, AnEntryWindowThatCannotBeSetUpSaysSoClosesAndGivesItsFlagBack) {
+    auto admin = TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE CODES_OPERATIONS TO CODES_OPERATIONS_CACHEE");
+    TfrmVisuDBM* w = nullptr;
+    try {
+        w = TfrmVisuDBM::ShowCreate(1, fmReadWrite);
+    } catch (...) {
+        admin->Execute("RENAME TABLE CODES_OPERATIONS_CACHEE TO CODES_OPERATIONS");
+        FAIL() << "the set-up failure left the window";
+    }
+    admin->Execute("RENAME TABLE CODES_OPERATIONS_CACHEE TO CODES_OPERATIONS");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w, nullptr);
+    ASSERT_FALSE(messages.Messages().empty());
+    EXPECT_EQ(messages.Messages().back().text,
+              PrepareMessageText(QStringLiteral("Saisie de DBM impossible !\r\nLes paramètres de l'établissement ont été "
+                                                "modifiés par un autre utilisateur.")));
+    EXPECT_EQ(FindChildWindow<TfrmVisuDBMModification>(), nullptr);
+    EXPECT_FALSE(state->dm->InTransaction());
     EXPECT_EQ(entier("SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A' AND FLAG = 'D'"), 0);
 }
 

@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
@@ -113,6 +115,50 @@ TEST_F(Gestion, EachKindShowsItsTabsAndTreesByState) {
     EXPECT_TRUE(ordonnateur->pcMain->isTabVisible(3));
     EXPECT_FALSE(ordonnateur->pcMain->isTabVisible(0));
     EXPECT_EQ(ordonnateur->arbres[3]->topLevelItem(0)->text(0), "Décision Ordonnateur");
+}
+
+// The operation lines of an "M" code read "-" where they take and "+" where they give; the grid's
+// pop-up reloads the grid after a separator that shows only with the modification.
+TEST_F(Gestion, TheGridSignsTheAmountsOfAnMCodeAndOffersItsOwnRefresh) {
+    EcrireOperation(c(), 1, 1, 33, {{1, "E", "10"}, {2, "R", "10"}});
+    EcrireOperation(c(), 2, 2, 21, {{4, "E", "7"}, {1, "R", "7"}});
+    auto w = fenetre(1);
+    w->pcMain->setCurrentIndex(0);
+    ASSERT_TRUE(w->Selectionner(QStringLiteral("En attente de validation")));
+    QAbstractItemModel* m = w->grilles[0]->model();
+    ASSERT_NE(m, nullptr);
+    int depense = -1;
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (!w->grilles[0]->isColumnHidden(col) && m->headerData(col, Qt::Horizontal).toString() == "Dépense") depense = col;
+    ASSERT_GE(depense, 0);
+    ASSERT_EQ(m->rowCount(), 4);
+    const QString dix = MontantToStr(Currency::fromUnits(10));
+    EXPECT_EQ(m->index(0, depense).data().toString(), "-" + dix);
+    EXPECT_EQ(m->index(1, depense).data().toString(), "+" + dix);
+    // A "P" code's amounts carry no sign.
+    EXPECT_EQ(m->index(3, depense).data().toString(), MontantToStr(Currency::fromUnits(7)));
+
+    const QList<QAction*> grille = w->grilles[0]->actions();
+    ASSERT_EQ(grille.size(), 3);
+    EXPECT_EQ(grille[0], w->ActionModifOperation);
+    EXPECT_TRUE(grille[1]->isSeparator());
+    EXPECT_EQ(grille[2]->text(), "&Actualiser");
+    EXPECT_EQ(grille[2]->toolTip(), "Actualiser grille");
+    EXPECT_EQ(grille[2]->statusTip(), "Rafraîchit la liste des opérations de la grille");
+    EXPECT_EQ(grille[1]->isVisible(), w->ActionModifOperation->isVisible());
+    const QList<QAction*> arbre = w->arbres[0]->actions();
+    ASSERT_EQ(arbre.size(), 7);
+    EXPECT_TRUE(arbre[5]->isSeparator());
+    EXPECT_TRUE(arbre[5]->isVisible());  // the validation shows above it
+    EXPECT_EQ(arbre[6], w->ActionRafraichir);
+
+    // The grid's refresh reads the lines again, the tree staying where it is.
+    c().Execute("UPDATE LIGNES_OPERATIONS SET MONTANT = 12 WHERE OPERATION_ID = 1");
+    QTreeWidgetItem* avant = w->arbres[0]->currentItem();
+    grille[2]->trigger();
+    EXPECT_EQ(w->arbres[0]->currentItem(), avant);
+    m = w->grilles[0]->model();
+    EXPECT_EQ(m->index(0, depense).data().toString(), "-" + MontantToStr(Currency::fromUnits(12)));
 }
 
 TEST_F(Gestion, TheWizardValidatesOnlyOnceTheLetterIsPrinted) {
