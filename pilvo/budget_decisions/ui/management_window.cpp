@@ -503,11 +503,18 @@ TfrmAssistValidDBM::TfrmAssistValidDBM(TdmGestionDBM& session, const TDBMInfos& 
     }
     Currency cint, c7588;
     if (infos.type != 2 && session.Session().codeMetropole != QLatin1Char('E') && g.ContributionsApplicables() &&
-        g.DesequilibreContributions(cint, c7588))
-        page(QStringLiteral("Page_Contrib"),
-             {QStringLiteral("POUR INFORMATION"), QStringLiteral("Déséquilibre des contributions internes"),
-              QStringLiteral("Totaux : ") + MontantToStr(cint) + QStringLiteral("  ") + MontantToStr(c7588),
-              QStringLiteral("Différence : ") + MontantToStr((cint - c7588).abs())});
+        g.DesequilibreContributions(cint, c7588)) {
+        auto* l = page(QStringLiteral("Page_Contrib"),
+                       {QStringLiteral("POUR INFORMATION"), QStringLiteral("Déséquilibre des contributions internes")});
+        contributions_ = std::make_unique<db::Query>();
+        contributions_->SetConnection(&session.Main().MyConnection());
+        g.OuvrirContributions(*contributions_);
+        grilleContributions = GrilleContributions(g, *contributions_, nullptr);
+        l->addWidget(grilleContributions);
+        for (const QString& t : {QStringLiteral("Totaux : ") + MontantToStr(cint) + QStringLiteral("  ") + MontantToStr(c7588),
+                                 QStringLiteral("Différence : ") + MontantToStr((cint - c7588).abs())})
+            l->addWidget(new QLabel(t));
+    }
     if (nature == 1) {
         auto* l = page(QStringLiteral("Page_1"),
                        {QStringLiteral("Vous devez éditer la lettre à l'agent comptable avant de valider la D.B.M. N° _")});
@@ -539,6 +546,12 @@ TfrmAssistValidDBM::TfrmAssistValidDBM(TdmGestionDBM& session, const TDBMInfos& 
     connect(btAnnuler, &QPushButton::clicked, this, [this] { reject(); });
     connect(btFermer, &QPushButton::clicked, this, [this] { accept(); });
     activer();
+}
+
+TfrmAssistValidDBM::~TfrmAssistValidDBM() {
+    // The grid's model lets go of the query before the query goes.
+    if (grilleContributions)
+        if (auto* m = qobject_cast<DatasetTableModel*>(grilleContributions->model())) m->SetDataset(nullptr);
 }
 
 QString TfrmAssistValidDBM::remplacer(QString t) const {

@@ -94,6 +94,7 @@ class TfrmAssistValidDBM : public QDialog {
     Q_OBJECT
   public:
     TfrmAssistValidDBM(TdmGestionDBM& session, const TDBMInfos& infos, QWidget* parent = nullptr);
+    ~TfrmAssistValidDBM() override;
     // 1 when the decision was validated (in the caller's transaction).
     static int ShowCreateModal(TdmGestionDBM& session, TDBMInfos& infos);
 
@@ -108,6 +109,7 @@ class TfrmAssistValidDBM : public QDialog {
     QPushButton* btTerminer;
     QPushButton* btAnnuler;
     QPushButton* btFermer;
+    QTableView* grilleContributions = nullptr;
     void Suivant();
     void Precedent();
     void Editer();
@@ -125,6 +127,7 @@ class TfrmAssistValidDBM : public QDialog {
     QStringList noms_;
     bool lettreImprimee_ = false;
     bool termine_ = false;
+    std::unique_ptr<db::Query> contributions_;  // the per-service grid of "Page_Contrib", when shown
     void activer();
     QString remplacer(QString texte) const;
 };

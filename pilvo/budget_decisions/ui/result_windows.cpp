@@ -217,27 +217,33 @@ int TfrmVisuDeseqDBM::ShowCreateModal(bool lectureSeule, const TDBMDeltas& delta
     return d.exec();
 }
 
-TfrmVisuDeseqContribService::TfrmVisuDeseqContribService(bool lectureSeule, TDBMGestion& gestion, db::Query& contributions,
-                                                         Currency total0CINT, Currency total7588, QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(QStringLiteral("frmVisuDeseqContribService"));
-    setWindowTitle(QStringLiteral("Déséquilibre des contributions internes"));
-    grille = new QTableView(this);
-    modele_ = new DatasetTableModel(grille);
-    grille->setModel(modele_);
+QTableView* GrilleContributions(TDBMGestion& gestion, db::Query& contributions, QWidget* parent) {
+    auto* grille = new QTableView(parent);
+    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* modele = new DatasetTableModel(grille);
+    grille->setModel(modele);
     contributions.SetDisplayHandler(QStringLiteral("ACTIVITE_0CINT"), [](const db::Field& f) { return MontantToStr(f.AsCurrency()); });
     contributions.SetDisplayHandler(QStringLiteral("COMPTE_7588"), [](const db::Field& f) { return MontantToStr(f.AsCurrency()); });
-    modele_->SetDataset(&contributions);
+    modele->SetDataset(&contributions);
     const auto colonnes = gestion.ColonnesContributions();
     for (int c = 0; c < contributions.FieldCount(); ++c) {
         bool visible = false;
         for (const auto& col : colonnes)
             if (col.champ == contributions.Fields(c).FieldName()) {
                 visible = true;
-                modele_->SetColumnTitle(c, col.libelle);
+                modele->SetColumnTitle(c, col.libelle);
             }
         grille->horizontalHeader()->setSectionHidden(c, !visible);
     }
+    return grille;
+}
+
+TfrmVisuDeseqContribService::TfrmVisuDeseqContribService(bool lectureSeule, TDBMGestion& gestion, db::Query& contributions,
+                                                         Currency total0CINT, Currency total7588, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("frmVisuDeseqContribService"));
+    setWindowTitle(QStringLiteral("Déséquilibre des contributions internes"));
+    grille = GrilleContributions(gestion, contributions, this);
     lbTotal0CINT = new QLabel(MontantToStr(total0CINT), this);
     lbTotal7588 = new QLabel(MontantToStr(total7588), this);
     lbDifference = new QLabel(MontantToStr((total0CINT - total7588).abs()), this);

@@ -161,6 +161,30 @@ TEST_F(Gestion, TheGridSignsTheAmountsOfAnMCodeAndOffersItsOwnRefresh) {
     EXPECT_EQ(m->index(0, depense).data().toString(), "-" + MontantToStr(Currency::fromUnits(12)));
 }
 
+// The validation wizard's internal-contributions page lists each service's 0CINT and 7588 amounts
+// above the totals.
+TEST_F(Gestion, TheWizardsContributionsPageListsEachService) {
+    EcrireOperation(c(), 1, 1, 21, {{6, "R", "30"}, {5, "R", "80"}});
+    auto w = fenetre(1);
+    TDBMInfos cat = TDBMInfos::CreateCategorie(1);
+    TfrmAssistValidDBM a(w->Session(), cat);
+    ASSERT_TRUE(a.Pages().contains("Page_Contrib"));
+    ASSERT_NE(a.grilleContributions, nullptr);
+    QAbstractItemModel* m = a.grilleContributions->model();
+    QStringList titres;
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (!a.grilleContributions->isColumnHidden(col)) titres << m->headerData(col, Qt::Horizontal).toString();
+    EXPECT_EQ(titres, QStringList({"Service", "Activité 0CINT", "Compte 7588"}));
+    ASSERT_EQ(m->rowCount(), 1);
+    QStringList ligne;
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (!a.grilleContributions->isColumnHidden(col)) ligne << m->index(0, col).data().toString();
+    EXPECT_EQ(ligne, QStringList({"AP", MontantToStr(Currency::fromUnits(30)), MontantToStr(Currency::fromUnits(80))}));
+    QStringList textes;
+    for (QLabel* l : a.pages->widget(a.Pages().indexOf("Page_Contrib"))->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.contains("Différence : " + MontantToStr(Currency::fromUnits(50))));
+}
+
 TEST_F(Gestion, TheWizardValidatesOnlyOnceTheLetterIsPrinted) {
     EcrireOperation(c(), 1, 1, 21, {{4, "E", "10"}, {1, "R", "10"}});
     auto w = fenetre(1);
