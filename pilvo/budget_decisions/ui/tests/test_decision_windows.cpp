@@ -248,7 +248,9 @@ TEST_F(Fenetres, TheLineDialogFiltersTheKeysOfTheDomainAndActivityCodes) {
     // code begins with "0", "1" or "2".
     // (A typed domain disables the activity of an expense line: the activity comes first.)
     for (const Cas& k : {Cas{activite, "9x0ci*nt", "0CINT"}, Cas{activite, "13lab", "13LAB"}, Cas{activite, "*", ""},
-                         Cas{domaine, "pe*d a", "PED A"}, Cas{domaine, "op-spe_1", "OP-SPE_1"}}) {
+                         // A typed code stops at its nomenclature's length: 9 for an activity, 6 for a domain.
+                         Cas{activite, "13labo12345", "13LABO123"}, Cas{domaine, "pe*d a", "PED A"},
+                         Cas{domaine, "op-s_1", "OP-S_1"}, Cas{domaine, "op-spe_1", "OP-SPE"}}) {
         k.combo->lineEdit()->clear();
         QTest::keyClicks(k.combo, k.tape);
         EXPECT_EQ(k.combo->lineEdit()->text(), k.texte) << k.tape;
