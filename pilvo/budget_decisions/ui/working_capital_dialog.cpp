@@ -20,7 +20,7 @@ TfrmDetailFondsRoulement::TfrmDetailFondsRoulement(TdmMain& dm, const SessionCon
                                                    QWidget* parent)
     : QDialog(parent), fonds_(dm, session), session_(session), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailFondsRoulement"));
-    setWindowTitle(QStringLiteral("Fonds de roulement"));
+    setWindowTitle(QStringLiteral("Montant au dernier compte financier"));
     auto boite = [&](bool editable) {
         auto* e = new TNumberEdit(this);
         e->SetDecimalCount(session.nbDecimales);
