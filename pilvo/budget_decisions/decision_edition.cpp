@@ -584,7 +584,9 @@ void entetesPieces(db::Connection& c, const SessionContext& session, const QStri
     std::vector<QStringList> r;
     r.reserve(l.size());
     for (QStringList& ligne : l) {
-        const bool label = ligne.size() > 1 && pieces.contains(ligne.at(0)) && ligne.at(1) == QStringLiteral("Pièce ") + ligne.at(0);
+        // A piece's label, on its first page or on a continuation page ("B8.2-2") given one.
+        const QString piece = ligne.isEmpty() ? QString() : ligne.at(0).section(QLatin1Char('-'), 0, 0);
+        const bool label = ligne.size() > 1 && pieces.contains(piece) && ligne.at(1) == QStringLiteral("Pièce ") + piece;
         if (label)
             for (const QString& t : entete) r.push_back({ligne.at(0), t});
         const QString p = label ? ligne.at(0) : QString();
@@ -642,7 +644,7 @@ void pieceB81(std::vector<QStringList>& l, const TChiffresEdition& c, bool sacd)
 
 // B8.2 / B9.1: the budget forecasts by section, the result and the CAF.
 void pieceB82(std::vector<QStringList>& l, const TChiffresEdition& c, bool vote, const QString& piece,
-              const QString& titreVariation) {
+              const QString& titreVariation, bool sacd) {
     const QString p = piece;
     l.push_back({p, QStringLiteral("Pièce ") + piece});
     l.push_back({p, QStringLiteral("PREVISIONS BUDGETAIRES")});
@@ -654,11 +656,33 @@ void pieceB82(std::vector<QStringList>& l, const TChiffresEdition& c, bool vote,
     auto six = [](Currency d, Currency pd, Currency r, Currency pr) {
         return QStringList{montant(d), montant(pd), montant(d + pd), montant(r), montant(pr), montant(r + pr)};
     };
-    for (const TServiceEdite& s : c.services)
-        if (!s.capital()) l.push_back(QStringList{p, s.libelle} + six(s.depenses, s.propD, s.recettes, s.propR));
+    // The operating services by type, each type closed by its footer (none for an SACD).
+    Currency d, pd, r, pr;
+    int fonctionnement = 0;
+    for (std::size_t i = 0; i < c.services.size(); ++i) {
+        const TServiceEdite& s = c.services[i];
+        if (s.capital()) continue;
+        ++fonctionnement;
+        l.push_back(QStringList{p, s.libelle} + six(s.depenses, s.propD, s.recettes, s.propR));
+        d += s.depenses;
+        pd += s.propD;
+        r += s.recettes;
+        pr += s.propR;
+        const bool finType = i + 1 == c.services.size() || c.services[i + 1].capital() ||
+                             c.services[i + 1].typeService != s.typeService;
+        if (!finType) continue;
+        if (!sacd)
+            l.push_back(QStringList{p, s.typeService == QLatin1String("G") ? QStringLiteral("Total services généraux (1)")
+                                                                            : QStringLiteral("Total services spéciaux (2)")} +
+                        six(d, pd, r, pr));
+        d = pd = r = pr = Currency();
+    }
     const QString p2 = piece + QStringLiteral("-2");
-    l.push_back(QStringList{p2, QStringLiteral("TOTAL SECTION DE FONCTIONNEMENT (1) + (2)")} +
-                six(c.fonctD, c.fonctPropD, c.fonctR, c.fonctPropR));
+    // A long list of operating services leaves the capital page its own heading.
+    if (fonctionnement > 7) l.push_back({p2, QStringLiteral("Pièce ") + piece});
+    if (!sacd)
+        l.push_back(QStringList{p2, QStringLiteral("TOTAL SECTION DE FONCTIONNEMENT (1) + (2)")} +
+                    six(c.fonctD, c.fonctPropD, c.fonctR, c.fonctPropR));
     l.push_back({p2, QStringLiteral("Résultat prévisionnel"), montant(c.resultatRappel()), montant(c.resultatVariation()),
                  montant(c.resultatTotal())});
     l.push_back({p2, QStringLiteral("CAF ou IAF"), montant(c.cafRappel(vote)), montant(c.cafVariation()),
@@ -759,14 +783,20 @@ int TdmDBMEdition::editerVote(TDBMGestion& gestion, TDBMInfos& infos, bool autor
                                   : QStringLiteral("Vote du conseil d'Administration");
     // Every vote piece tells what is submitted to the board.
     l.push_back({QStringLiteral("B8.2"), titre});
-    pieceB82(l, chiffres_, true, QStringLiteral("B8.2"), variation);
+    pieceB82(l, chiffres_, true, QStringLiteral("B8.2"), variation, session_.EstSACD());
     l.push_back({QStringLiteral("B8.3"), titre});
     pieceB83(l, chiffres_, true, QStringLiteral("B8.3"), session_.nbDecimales);
     if (session_.codeMetropole == QLatin1Char('T')) {
         const QDate jour = gestion.DateSaisie();
+        auto e = lireIdentite(connexion(), session_);
+        auto champ = [&](const char* nom) { return e->IsEmpty() ? QString() : e->FieldByName(nom).AsString().trimmed(); };
+        QStringList etablissement{QStringLiteral("Etablissement : ") +
+                                  (session_.etablissementId + QLatin1Char(' ') + champ("PATRONYME")).trimmed()};
+        for (const QString& a : {champ("ADRESSE1"), champ("ADRESSE2"), (champ("CODE_POSTAL") + QLatin1Char(' ') + champ("VILLE")).trimmed()})
+            if (!a.isEmpty()) etablissement << a;
         for (const char* destinataire : {"2", "1", "0"}) {
             const QString p = QStringLiteral("T") + QLatin1String(destinataire);
-            l.push_back({p, QStringLiteral("Etablissement : ") + session_.etablissementId});
+            for (const QString& ligne : etablissement) l.push_back({p, ligne});
             l.push_back({p, QStringLiteral("Le Chef d'établissement")});
             l.push_back({p, QStringLiteral("Le %1").arg(jour.toString(QStringLiteral("dd/MM/yyyy")))});
             l.push_back({p, QStringLiteral("à")});
@@ -798,6 +828,7 @@ int TdmDBMEdition::editerVote(TDBMGestion& gestion, TDBMInfos& infos, bool autor
                                                "pour information, numéros ") +
                                     entreVotes + QLatin1Char('.')});
             l.push_back({p, QStringLiteral("Le Chef d'établissement,")});
+            l.push_back({p, champ("CHEF_ETABLISSEMENT")});
             l.push_back({p, QStringLiteral("Décision budgétaire modificative soumise au vote du conseil d'administration "
                                            "numéro ") +
                                 numeros_ + QStringLiteral(" reçue le")});
@@ -874,7 +905,8 @@ int TdmDBMEdition::editerInfo(TDBMGestion& gestion, TDBMInfos& infos, const QStr
             l.push_back({QStringLiteral("B9.1"), pourInformation});
             l.push_back({QStringLiteral("B9.1"), numeros});
         }
-        pieceB82(l, chiffres_, false, QStringLiteral("B9.1"), QStringLiteral("Modification présentées"));
+        pieceB82(l, chiffres_, false, QStringLiteral("B9.1"), QStringLiteral("Modification présentées"),
+                 session_.EstSACD());
         const bool op293 = db::Exists(connexion(),
                                       QStringLiteral("SELECT 1 FROM OPERATIONS_DBM OD JOIN DBM D ON D.DBM_ID = OD.DBM_ID "
                                                      "WHERE ") +

@@ -395,6 +395,54 @@ TEST_F(Gestion, TheForecastPiecesKeepTheAuthoritiesColumns) {
     EXPECT_EQ(b91.count(QStringLiteral("Cadre reservé aux Autorités de Contrôle")), 2);
 }
 
+// The budget forecasts total each type of operating service below its services, then the section;
+// an SACD prints neither.
+TEST_F(Gestion, TheForecastPieceTotalsEachTypeOfServiceExceptForAnSacd) {
+    EcrireOperation(c(), 1, 1, 22, {{4, "E", "100"}, {1, "R", "100"}});
+    // The lines of piece B8.2's first page, as laid out.
+    const auto previsions = [this] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dossier.filePath(pdfs().last()), QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        for (const QString& page : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f')))
+            if (page.contains(QStringLiteral("PREVISIONS BUDGETAIRES"))) return page.split(QLatin1Char('\n'));
+        return QStringList();
+    };
+    const auto ligne = [](const QStringList& lignes, const QString& texte) {
+        for (int i = 0; i < lignes.size(); ++i)
+            if (lignes.at(i).contains(texte)) return i;
+        return -1;
+    };
+    TDBMInfos categorie = TDBMInfos::CreateCategorie(2);
+    messages.QueueAnswer(mrYes);  // working capital not entered: go on
+    ASSERT_TRUE(session->EditerCA(categorie));
+    const QStringList b82 = previsions();
+    const QString texte = b82.join(QLatin1Char('\n'));
+    // The general services, their footer with its six sums, then the special ones and theirs.
+    const int generaux = ligne(b82, QStringLiteral("Total services généraux (1)"));
+    const int speciaux = ligne(b82, QStringLiteral("Total services spéciaux (2)"));
+    ASSERT_GE(generaux, 0) << texte.toStdString();
+    ASSERT_GE(speciaux, 0) << texte.toStdString();
+    EXPECT_LT(ligne(b82, QStringLiteral("Activités pédagogiques")), generaux);
+    EXPECT_LT(ligne(b82, QStringLiteral("Magasin")), generaux);
+    EXPECT_LT(generaux, ligne(b82, QStringLiteral("Restauration et hébergement")));
+    EXPECT_LT(ligne(b82, QStringLiteral("Restauration et hébergement")), speciaux);
+    EXPECT_EQ(b82.at(generaux).simplified(),
+              QStringLiteral("Total services généraux (1) 1 800.00 100.00 1 900.00 1 050.00 100.00 1 150.00"));
+    EXPECT_TRUE(lecture().contains(QStringLiteral("TOTAL SECTION DE FONCTIONNEMENT (1) + (2)")));
+
+    SessionContext contexte = state->Context();
+    contexte.typeStructure = 3;
+    TdmGestionDBM sacd(*state->dm, contexte, 1);
+    TDBMInfos vote = lire(categorie.DBM_ID);
+    messages.QueueAnswer(mrYes);
+    ASSERT_TRUE(sacd.EditerCA(vote));  // a re-edition: it prints again
+    const QString b82sacd = previsions().join(QLatin1Char('\n'));
+    ASSERT_TRUE(b82sacd.contains(QStringLiteral("Restauration et hébergement")));
+    EXPECT_FALSE(b82sacd.contains(QStringLiteral("Total services"))) << b82sacd.toStdString();
+    EXPECT_FALSE(lecture().contains(QStringLiteral("TOTAL SECTION DE FONCTIONNEMENT (1) + (2)")));
+}
+
 TEST_F(Gestion, TheWorkingCapitalFiguresAreExact) {
     // A levy on the working capital (code 293) of 300 into the capital section, with the levy's
     // revenue on 1068 and budgeted grants on 1311.
@@ -452,6 +500,16 @@ TEST_F(Gestion, ARefusedVoteIsEditedForTheAuthoritiesWithItsTransmissionLetter) 
     EXPECT_TRUE(t.contains(QStringLiteral("sous le numéro 1.")));
     EXPECT_TRUE(t.contains(QStringLiteral("Développement des décisions budgétaires modificatives par opérations soumise")));
     EXPECT_EQ(lettres("DBM_ID = 60"), "AOR-");
+    // Each copy names the establishment with its town, and is signed by the head.
+    int lettresVues = 0;
+    for (const QString& page : pagesDe(dossier.filePath(pdfs().last()))) {
+        if (!page.contains(QStringLiteral("OBJET : Transmission"))) continue;
+        ++lettresVues;
+        EXPECT_TRUE(page.contains(QStringLiteral("Etablissement : 0750001A LYCEE CONDORCET"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("PARIS"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Le Chef d'établissement, M. Durand"))) << page.toStdString();
+    }
+    EXPECT_EQ(lettresVues, 3);
 }
 
 TEST_F(Gestion, ASecondUserIsRefusedTheFlag) {
