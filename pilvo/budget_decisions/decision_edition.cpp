@@ -423,6 +423,10 @@ void TdmDBMEdition::calculer(int type, std::int64_t cleDecisions, bool premiere,
     lireFondsRoulement();
 }
 
+namespace {
+std::unique_ptr<db::Query> lireIdentite(db::Connection& c, const SessionContext& session);
+}  // namespace
+
 std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDecisions, bool vote, bool autorites) {
     const bool parRegroupement = type == 1 || type == 4;
     auto q = db::OpenStatement(
@@ -430,7 +434,8 @@ std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDeci
         QStringLiteral("SELECT D.NUMERO AS NUMDBM, D.TYPE, D.DATE_VALIDATION, D.DATE_RESULTAT_CA, O.REFERENCE, O.DATE_SAISIE, "
                        "OD.NUMERO AS NUMOPERATION, OD.CODE_OPERATION_ID, CO.LIBELLE AS LIBCODE, L.NUMERO AS NUMLIGNE, "
                        "L.SENS, L.MONTANT, L.RAPPEL, CO.EMETTEUR_PLUS_MOINS, S.UTILISATION, SR.CODE AS SCODE, "
-                       "SR.LIBELLE AS SLIB, DO.CODE AS DCODE, A.CODE AS ACODE, CR.NUMERO AS COMPTE "
+                       "SR.LIBELLE AS SLIB, DO.CODE AS DCODE, DO.LIBELLE AS DLIB, A.CODE AS ACODE, A.LIBELLE AS ALIB, "
+                       "CR.NUMERO AS COMPTE, CR.LIBELLE AS CLIB "
                        "FROM LIGNES_OPERATIONS L JOIN OPERATIONS_DBM OD ON OD.OPERATION_ID = L.OPERATION_ID "
                        "JOIN OPERATIONS O ON O.OPERATION_ID = OD.OPERATION_ID JOIN DBM D ON D.DBM_ID = OD.DBM_ID "
                        "LEFT JOIN CODES_OPERATIONS CO ON CO.CODE_OPERATION_ID = OD.CODE_OPERATION_ID ") +
@@ -444,6 +449,16 @@ std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDeci
     l.push_back({p, QStringLiteral("EXERCICE %1 - Edition du %2").arg(annee, session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")))});
     if (type != 4) l.push_back({p, QStringLiteral("Pièce B10")});
     if (type == 1 || type == 2) l.push_back({p, vote ? QStringLiteral("DBM VOTE") : QStringLiteral("DBM INFO")});
+    {
+        // An annex budget names itself, its principal budget and its activity.
+        auto e = lireIdentite(connexion(), session_);
+        if (!e->IsEmpty() && !e->FieldByName("BUDGET_PRINCIPAL").IsNull()) {
+            auto champ = [&](const char* nom) { return e->FieldByName(nom).AsString().trimmed(); };
+            l.push_back({p, QStringLiteral("Budget annexe : ") + (session_.etablissementId + QLatin1Char(' ') + champ("PATRONYME")).trimmed()});
+            l.push_back({p, champ("BUDGET_PRINCIPAL") + QStringLiteral(" - ") + champ("PATRONYME_PRINCIPAL")});
+            l.push_back({p, QStringLiteral("Activité : ") + champ("ACTIVITE_LIBELLE")});
+        }
+    }
     QDate dateIO;
     if (type == 3 && !q->IsEmpty()) dateIO = q->FieldByName("DATE_VALIDATION").AsDate();
     l.push_back({p, type == 2   ? QStringLiteral("Développement des décisions budgétaires modificatives par opérations soumise "
@@ -477,23 +492,28 @@ std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDeci
             if (type != 4)
                 l.push_back({p, QStringLiteral("Type opération : ") + q->FieldByName("CODE_OPERATION_ID").AsString() +
                                     QStringLiteral(" - ") + q->FieldByName("LIBCODE").AsString()});
-            l.push_back({p, QStringLiteral("N° Ligne - Service - Domaine - Activité - Compte"),
-                         QStringLiteral("Crédits Rappels"), QStringLiteral("Modifications"), QStringLiteral("Totaux"),
-                         QStringLiteral("Recettes Rappels"), QStringLiteral("Modifications"), QStringLiteral("Totaux")});
+            l.push_back({p, QStringLiteral("N° Ligne - Service - Domaine - Activité - Compte - Libellé"),
+                         QStringLiteral("Ouvertures de crédits"), QString(), QString(), QStringLiteral("Prévisions de recettes")});
+            l.push_back({p, QString(), QStringLiteral("Rappels"), QStringLiteral("Modifications"), QStringLiteral("Totaux"),
+                         QStringLiteral("Rappels"), QStringLiteral("Modifications"), QStringLiteral("Totaux")});
         }
         Currency m = q->FieldByName("MONTANT").AsCurrency();
         if (q->FieldByName("SENS").AsString() == QLatin1String("E") &&
             q->FieldByName("EMETTEUR_PLUS_MOINS").AsString() == QLatin1String("M"))
             m = -m;
         const Currency rappel = q->FieldByName("RAPPEL").AsCurrency();
-        QStringList ligne{q->FieldByName("NUMLIGNE").AsString(), q->FieldByName("SCODE").AsString() + QLatin1Char(' ') +
-                                                                     q->FieldByName("SLIB").AsString()};
-        for (const char* f : {"DCODE", "ACODE", "COMPTE"})
-            if (!q->FieldByName(f).IsNull() && !q->FieldByName(f).AsString().isEmpty()) ligne << q->FieldByName(f).AsString();
         const QStringList montants{montant(rappel), montant(m), montant(rappel + m)};
         const bool depense = q->FieldByName("UTILISATION").AsString() == QLatin1String("D");
-        l.push_back(QStringList{p, ligne.join(QStringLiteral(" - "))} +
+        // The line's block: its number, service and amounts, then its domain, activity and account
+        // each with its label on a row of its own (a missing one takes no row).
+        l.push_back(QStringList{p, q->FieldByName("NUMLIGNE").AsString() + QStringLiteral(" - ") +
+                                       q->FieldByName("SCODE").AsString() + QStringLiteral(" - ") +
+                                       q->FieldByName("SLIB").AsString()} +
                     (depense ? montants : QStringList{QString(), QString(), QString()} + montants));
+        for (const auto& [code, libelle] : {std::pair{"DCODE", "DLIB"}, std::pair{"ACODE", "ALIB"}, std::pair{"COMPTE", "CLIB"}})
+            if (!q->FieldByName(code).IsNull() && !q->FieldByName(code).AsString().isEmpty())
+                l.push_back({p, QStringLiteral("      ") + q->FieldByName(code).AsString() + QStringLiteral(" - ") +
+                                    q->FieldByName(libelle).AsString()});
     }
     return l;
 }

@@ -358,6 +358,15 @@ TEST_F(Gestion, TheInformationFileNamesTheEstablishmentAndNumbersTheDevelopments
     t = dernier();
     for (const char* s : {"Budget Annexe : 0750001A LYCEE CONDORCET", "0750002B - COLLEGE BALZAC", "RESTAURATION SCOLAIRE"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    // The development by operations: the annex block, the column heads, each line's service, domain,
+    // activity and account with their labels.
+    QString b10;
+    for (const QString& page : pagesDe(dossier.filePath(pdfs().last())))
+        if (page.contains(QStringLiteral("Pièce B10"))) b10 += page + QLatin1Char(' ');
+    for (const char* s : {"Budget annexe : 0750001A LYCEE CONDORCET", "Activité : RESTAURATION SCOLAIRE", "Libellé",
+                          "Ouvertures de crédits", "Prévisions de recettes", "Rappels", "1 - AP - Activités pédagogiques",
+                          "PEDA - Pédagogie", "13LAB - Laboratoires", "7067 - Participations"})
+        EXPECT_TRUE(b10.contains(QString::fromUtf8(s))) << s << "\n" << b10.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("Etablissement : 0750001A")));
     c().Execute("DELETE FROM BUDGETS_ANNEXES WHERE BUDGET_ANNEXE = '0750001A'");
     c().Execute("UPDATE ETABLISSEMENTS SET MINISTERE_ID = NULL, COLLECTIVITE_ID = NULL, TELEPHONE = NULL WHERE "
