@@ -10,6 +10,7 @@
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/budget/ui/budget_line_grid.h"
 #include "pilvo/budget_decisions/ui/imputation_panel_widget.h"
+#include "pilvo/references/ui/reference_windows.h"
 
 namespace qor::pilvo::budget_decisions {
 
@@ -22,6 +23,17 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
     panel_.FiltrerSaisie = true;
     panel_.SetConnection(&session.Main().MyConnection());
     saisie_ = std::make_unique<TSaisieLigneDBM>(session, panel_, code, mode, ligne, zeroAccepte);
+    // A typed domain or activity is created through its creation dialog, which gives it its label.
+    references::TdmReferences& refs = session.References();
+    saisie_->CreerDomaine = [&refs](QString& c, QString& l, std::int64_t& id) {
+        return references::TfrmVisuDomaines::CreerDomaine(refs, c, l, id);
+    };
+    saisie_->CreerActivite = [&refs](QString& c, QString& l, std::int64_t& id) {
+        return references::TfrmVisuActivites::CreerActivite(refs, c, l, id);
+    };
+    saisie_->SubdiviserActivite = [&refs](QString& c, QString& l, std::int64_t& id, const QString& utilisation) {
+        return references::TfrmVisuActivites::SubdiviserActivite(refs, c, l, id, utilisation);
+    };
     auto* haut = new QFormLayout;
     edNumero = new QLineEdit(this);
     edNumero->setReadOnly(true);
@@ -63,7 +75,8 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
         btOK->hide();
     }
     spGrilleImputation->setVisible(saisie_->GrilleVisible());
-    if (saisie_->GrilleVisible()) {
+    spGrilleImputation->setEnabled(mode != 2);
+    if (saisie_->GrilleVisible() && mode != 2) {
         budget::TGrilleImputationRCBC& g = *spGrilleImputation;
         g.SetConnection(&session.Main().MyConnection());
         if (code.ServiceRecepteur == QLatin1Char('D')) {

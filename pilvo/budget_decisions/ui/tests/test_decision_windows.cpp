@@ -30,6 +30,10 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <memory>
+#include <functional>
+#include "framework/ui/detail_window.h"
+#include <QTimer>
 
 using namespace qor;
 using namespace qor::pilvo::budget_decisions;
@@ -98,6 +102,12 @@ TEST_F(Fenetres, TheLineDialogStaysOpenOnARefusedLineAndClosesOnASavedOne) {
     d.btOKClick();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_OPERATIONS WHERE IMPUTATION_ID = 1 AND NUMERO = 1"), 1);
+    // Viewed, the line shows the grid of budget lines too, disabled with the panel.
+    op.RafraichirLignes();
+    TDBMLigne vue(session.Modele().tqEmettrices, 1, 0, op.OperationId());
+    TfrmDetailLigneDBM v(session, *code33, 2, vue, false);
+    EXPECT_TRUE(v.spGrilleImputation->isVisibleTo(&v));
+    EXPECT_FALSE(v.spGrilleImputation->isEnabled());
     session.AnnulerOperation();
 }
 
@@ -277,6 +287,68 @@ TEST_F(Fenetres, TheLineDialogFiltersTheKeysOfTheDomainAndActivityCodes) {
     domaine->lineEdit()->clear();
     QTest::keyClicks(domaine, "x*");
     EXPECT_EQ(domaine->lineEdit()->text(), "x*");
+}
+
+// A domain typed in the line dialog and unknown is created, on the user's yes, through the domain
+// dialog proposed the typed code: the label the user gives is the one created and recorded; a
+// cancelled dialog creates nothing.
+TEST_F(Fenetres, ATypedDomainIsCreatedThroughItsDialogUnderTheLabelGiven) {
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    const auto codes = ChargerCodes(c(), kEtab, 1, 1, false);
+    const TCodeOperation* code22 = nullptr;
+    for (const auto& k : codes)
+        if (k.CodeOperationID == 22) code22 = &k;
+    ASSERT_NE(code22, nullptr);
+    session.CommencerOperation();
+    TSaisieOperationDBM op(session, 0, -1);
+    op.SetCode(code22);
+    op.Reference = QStringLiteral("Ajout");
+    ASSERT_TRUE(op.PreparerAjout());
+    op.RafraichirLignes();
+    TDBMLigne ligne(session.Modele().tqReceptrices, 1, 1, op.OperationId());
+    TfrmDetailLigneDBM d(session, *code22, 0, ligne, false);
+    d.show();
+    auto* panneau = d.findChild<TPanelImputationWidget*>();
+    ASSERT_NE(panneau, nullptr);
+    ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Service, QStringLiteral("AP")));
+    panneau->Afficher();
+    QComboBox* domaine = panneau->Combo(1);
+    // The creation dialog, once it shows: what it proposes, then the label typed and OK, or cancel.
+    QString propose;
+    const auto repondre = [&propose](bool accepter) {
+        auto essai = std::make_shared<std::function<void()>>();
+        *essai = [&propose, accepter, essai] {
+            auto* dialogue = dynamic_cast<TfrmCModeleDetail*>(QApplication::activeModalWidget());
+            if (!dialogue) {
+                QTimer::singleShot(10, *essai);
+                return;
+            }
+            propose = dialogue->findChild<QLineEdit*>(QStringLiteral("edNumero"))->text();
+            if (!accepter) {
+                dialogue->reject();
+                return;
+            }
+            dialogue->findChild<QLineEdit*>(QStringLiteral("edLib"))->setText(QStringLiteral("Nouveau domaine"));
+            QTest::mouseClick(dialogue->btOk, Qt::LeftButton);
+        };
+        QTimer::singleShot(0, *essai);
+    };
+    for (const bool accepter : {false, true}) {
+        domaine->lineEdit()->clear();
+        QTest::keyClicks(domaine, "nouv");
+        d.edMontant->setText(QStringLiteral("10"));
+        messages.QueueAnswer(mrYes);  // "Ce domaine n'existe pas, voulez-vous le créer ?"
+        repondre(accepter);
+        d.btOKClick();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(propose, "NOUV");
+    }
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'NOUV'"), 1);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'NOUV' AND LIBELLE = 'Nouveau domaine'"), 1);
+    ASSERT_EQ(session.DomainesCrees.size(), 1u);
+    EXPECT_EQ(session.DomainesCrees[0].libelle, "Nouveau domaine");
+    EXPECT_EQ(d.Panel().GetDomaineCode(), "NOUV");
+    session.AnnulerOperation();
 }
 
 // The operation dialog's line actions work on the grid the user is in and on the line it shows
