@@ -206,6 +206,7 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
                 rafraichirLignes();
             }));
     connect(edReference, &QLineEdit::textChanged, this, [this](const QString& t) { operation_.Reference = t; });
+    edReference->installEventFilter(this);
     modeleEmet_->SetDataset(&m.tqEmettrices);
     modeleRecept_->SetDataset(&m.tqReceptrices);
     rafraichirLignes();
@@ -279,9 +280,17 @@ void TfrmDetailDBM::cbCodeOpExit() {
 bool TfrmDetailDBM::eventFilter(QObject* objet, QEvent* evenement) {
     if (objet == cbCodeOp && evenement->type() == QEvent::FocusOut) RunGuarded([this] { cbCodeOpExit(); });
     const QEvent::Type t = evenement->type();
+    // In the reference no line is deleted: its Delete key edits the text; a grid gives it back.
+    if (objet == edReference && t == QEvent::FocusIn) {
+        ActionSupprimer->setEnabled(false);
+        for (QPushButton* b : btSupprimer) b->setEnabled(false);
+    }
     if (t == QEvent::FocusIn || t == QEvent::MouseButtonPress || t == QEvent::ContextMenu)
         for (int d = 0; d < 2; ++d)
-            if (grille(d) && (objet == grille(d) || objet == grille(d)->viewport())) direction_ = d;
+            if (grille(d) && (objet == grille(d) || objet == grille(d)->viewport())) {
+                direction_ = d;
+                if (t == QEvent::FocusIn) RunGuarded([this] { activerControles(); });
+            }
     return QDialog::eventFilter(objet, evenement);
 }
 

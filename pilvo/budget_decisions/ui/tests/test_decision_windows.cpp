@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QFocusEvent>
 #include <memory>
 #include <functional>
 #include "framework/ui/detail_window.h"
@@ -423,6 +424,17 @@ TEST_F(Fenetres, TheOperationDialogsActionsWorkOnTheUsersGridAndHighlightedLine)
         TfrmDetailDBM d(session, 1, 1, false, false);
         d.show();
         ASSERT_EQ(session.Modele().tqEmettrices.RecordCount(), 2);
+        // Entering the reference leaves no line to delete; back in a grid, its lines can be.
+        ASSERT_TRUE(d.btSupprimer[0]->isEnabled());
+        QFocusEvent dansReference(QEvent::FocusIn);
+        QApplication::sendEvent(d.edReference, &dansReference);
+        EXPECT_FALSE(d.ActionSupprimer->isEnabled());
+        EXPECT_FALSE(d.btSupprimer[0]->isEnabled());
+        EXPECT_FALSE(d.btSupprimer[1]->isEnabled());
+        QFocusEvent dansGrille(QEvent::FocusIn);
+        QApplication::sendEvent(d.DBGridVisuEmet, &dansGrille);
+        EXPECT_TRUE(d.ActionSupprimer->isEnabled());
+        EXPECT_TRUE(d.btSupprimer[0]->isEnabled());
         int colonne = 0;
         while (d.DBGridVisuEmet->isColumnHidden(colonne)) ++colonne;
         const QRect rang = d.DBGridVisuEmet->visualRect(d.DBGridVisuEmet->model()->index(1, colonne));
