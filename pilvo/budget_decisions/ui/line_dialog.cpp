@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/standard_buttons.h"
@@ -54,6 +55,10 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
     boutons->addStretch();
     boutons->addWidget(btOK);
     boutons->addWidget(annuler);
+    auto* aide = new TBoutonAide(this);
+    aide->setObjectName(QStringLiteral("btHelp"));
+    boutons->addWidget(aide);
+    connect(aide, &QPushButton::clicked, this, [historique] { ShowHelpContext(historique ? 2512 : 252); });
     auto* tout = new QVBoxLayout(this);
     tout->addLayout(haut);
     tout->addWidget(widget_);

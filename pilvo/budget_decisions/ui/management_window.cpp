@@ -19,10 +19,12 @@
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "framework/ui/standard_buttons.h"
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
@@ -537,6 +539,25 @@ TfrmAssistValidDBM::TfrmAssistValidDBM(TdmGestionDBM& session, const TDBMInfos& 
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
     for (QPushButton* b : {btPrecedent, btSuivant, btTerminer, btAnnuler, btFermer}) boutons->addWidget(b);
+    auto* aide = new TBoutonAide(this);
+    aide->setObjectName(QStringLiteral("btHelp"));
+    boutons->addWidget(aide);
+    // Each page its help: the first, the imbalance pages, the letter, then the last two.
+    connect(aide, &QPushButton::clicked, this, [this, nature] {
+        const QString nom = noms_.value(pages->currentIndex());
+        int contexte = 265;
+        if (nature == 0)
+            contexte = pages->currentIndex() == 0 ? 231 : pages->currentIndex() <= 2 ? 234 : 233;
+        else if (nom == QLatin1String("Page_0"))
+            contexte = 263;
+        else if (nom == QLatin1String("Page_Deseq"))
+            contexte = 2651;
+        else if (nom == QLatin1String("Page_Contrib"))
+            contexte = 2652;
+        else if (nom == QLatin1String("Page_1"))
+            contexte = 264;
+        ShowHelpContext(contexte);
+    });
     auto* tout = new QVBoxLayout(this);
     tout->addWidget(pages);
     tout->addLayout(boutons);

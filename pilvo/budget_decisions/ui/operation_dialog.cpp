@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "framework/ui/child_window_host.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/combo_tools.h"
@@ -148,6 +149,11 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
     boutons->addStretch();
     boutons->addWidget(btOK);
     boutons->addWidget(annuler);
+    auto* aide = new TBoutonAide(this);
+    aide->setObjectName(QStringLiteral("btHelp"));
+    boutons->addWidget(aide);
+    const int contexteAide = session.Nature() == 0 ? 211 : historique ? 2511 : 251;
+    connect(aide, &QPushButton::clicked, this, [contexteAide] { ShowHelpContext(contexteAide); });
     auto* tout = new QVBoxLayout(this);
     tout->addLayout(haut);
     tout->addWidget(gbEmettrices);

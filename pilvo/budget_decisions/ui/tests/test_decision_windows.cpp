@@ -13,6 +13,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/standard_buttons.h"
 #include "pilvo/budget/ui/budget_line_grid.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
@@ -20,6 +21,8 @@
 #include "pilvo/budget_decisions/ui/line_dialog.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
+#include "pilvo/budget_decisions/ui/modifications_statement_dialog.h"
+#include "pilvo/budget_decisions/ui/working_capital_dialog.h"
 #include "pilvo/shell/main_services.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -657,6 +660,26 @@ TEST_F(Fenetres, TheImbalanceViewsShowEachServiceAndTheContributionsDifferenceWi
     EXPECT_EQ(contributions.FieldByName("COMPTE_7588").AsCurrency(), Currency::fromUnits(80));
     TfrmVisuDeseqContribService contrib(false, gestion, contributions, cint, c7588);
     EXPECT_EQ(contrib.lbDifference->text(), MontantToStr(Currency::fromUnits(50)));
+}
+
+// The decisions' dialogs carry their help button; the working capital's is captioned after the
+// amount it keeps.
+TEST_F(Fenetres, TheDialogsCarryTheirHelpButton) {
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    TfrmDetailFondsRoulement fonds(*state->dm, state->Context(), false);
+    EXPECT_EQ(fonds.windowTitle(), "Montant au dernier compte financier");
+    TfrmEtatModifications etat(*state->dm, state->Context());
+    session.CommencerOperation();
+    TfrmDetailDBM operation(session, 0, -1, false, false);
+    TDBMGestion gestion(*state->dm, state->Context());
+    const auto deltas = gestion.CalculerDeltas();
+    TfrmVisuDeseqDBM services(true, *deltas);
+    for (QWidget* w : std::initializer_list<QWidget*>{&fonds, &etat, &operation, &services}) {
+        auto* aide = w->findChild<QPushButton*>(QStringLiteral("btHelp"));
+        ASSERT_NE(aide, nullptr) << w->objectName().toStdString();
+        EXPECT_EQ(aide->text(), TBoutonAide().text());
+    }
+    session.AnnulerOperation();
 }
 
 }  // namespace
