@@ -452,6 +452,39 @@ TEST_F(Gestion, TheForecastPieceTotalsEachTypeOfServiceExceptForAnSacd) {
     EXPECT_FALSE(lecture().contains(QStringLiteral("TOTAL SECTION DE FONCTIONNEMENT (1) + (2)")));
 }
 
+// More than seven operating services push the capital section onto a page that carries the piece's
+// heading again.
+TEST_F(Gestion, ALongListOfServicesGivesTheCapitalPageItsOwnHeading) {
+    c().Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE, "
+                "STOCK) VALUES (6, '0750001A', 'S6', 'Service six', 'G', 6, 'N'), (7, '0750001A', 'S7', 'Service sept', 'G', "
+                "7, 'N'), (8, '0750001A', 'S8', 'Service huit', 'G', 8, 'N'), (9, '0750001A', 'S9', 'Service neuf', 'G', 9, "
+                "'N'), (10, '0750001A', 'S10', 'Service dix', 'G', 10, 'N')");
+    c().Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS) VALUES (30, 6, 'D', 100), "
+                "(31, 7, 'D', 100), (32, 8, 'D', 100), (33, 9, 'D', 100), (34, 10, 'D', 100)");
+    c().Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) VALUES "
+                "(11, 30, 100, 200, NULL, 100), (12, 31, 100, 200, NULL, 100), (13, 32, 100, 200, NULL, 100), "
+                "(14, 33, 100, 200, NULL, 100), (15, 34, 100, 200, NULL, 100)");
+    EcrireOperation(c(), 1, 1, 22, {{4, "E", "100"}, {1, "R", "100"}});
+    TDBMInfos categorie = TDBMInfos::CreateCategorie(2);
+    messages.QueueAnswer(mrYes);  // working capital not entered: go on
+    ASSERT_TRUE(session->EditerCA(categorie));
+    int services = 0, capital = 0;
+    for (const QString& page : pagesDe(dossier.filePath(pdfs().last()))) {
+        if (page.contains(QStringLiteral("PREVISIONS BUDGETAIRES")))
+            for (const char* nom : {"Service six", "Service sept", "Service huit", "Service neuf", "Service dix",
+                                    "Activités pédagogiques", "Magasin", "Restauration et hébergement"})
+                services += page.contains(QString::fromUtf8(nom)) ? 1 : 0;
+        if (!page.contains(QStringLiteral("OPERATIONS EN CAPITAL")) || page.contains(QStringLiteral("PREVISIONS BUDGETAIRES")))
+            continue;
+        ++capital;
+        for (const char* entete : {"Pièce B8.2", "MINISTERE :", "Etablissement :", "DBM VOTE"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(entete))) << entete << "\n" << page.toStdString();
+    }
+    EXPECT_EQ(services, 8);  // eight operating services
+    EXPECT_EQ(capital, 1);
+
+}
+
 TEST_F(Gestion, TheWorkingCapitalFiguresAreExact) {
     // A levy on the working capital (code 293) of 300 into the capital section, with the levy's
     // revenue on 1068 and budgeted grants on 1311.
