@@ -158,8 +158,8 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
         if (pcMain->isTabVisible(i)) remplirArbre(i);
     pcMain->setCurrentIndex(nature == 0 ? 3 : 0);
     QTreeWidget* a = arbres[OngletCourant()];
-    if (a->topLevelItemCount() > 0 && a->topLevelItem(0)->childCount() > 0)
-        a->setCurrentItem(a->topLevelItem(0)->child(0));
+    if (a->topLevelItemCount() > 0) a->setCurrentItem(a->topLevelItem(0));
+    a->setFocus();
     chargerGrille();
 }
 

@@ -90,6 +90,7 @@ TEST_F(Gestion, EachKindShowsItsTabsAndTreesByState) {
     EXPECT_FALSE(w->pcMain->isTabVisible(3));
     QTreeWidgetItem* info = w->arbres[0]->topLevelItem(0);
     EXPECT_EQ(info->text(0), "DBM");
+    EXPECT_EQ(w->arbres[0]->currentItem(), info);  // the window opens on the tree's first node
     EXPECT_EQ(enfants(info), QStringList({"En attente de validation", "En attente d'édition", "Editées",
                                           "DBM n°1 du 10/01/2024"}));
     EXPECT_EQ(enfants(info->child(1)), QStringList{"DBM n°3 du 10/03/2024"});
