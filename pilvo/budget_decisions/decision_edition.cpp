@@ -423,6 +423,10 @@ void TdmDBMEdition::calculer(int type, std::int64_t cleDecisions, bool premiere,
     lireFondsRoulement();
 }
 
+namespace {
+std::unique_ptr<db::Query> lireIdentite(db::Connection& c, const SessionContext& session);
+}  // namespace
+
 std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDecisions, bool vote, bool autorites) {
     const bool parRegroupement = type == 1 || type == 4;
     auto q = db::OpenStatement(
@@ -430,7 +434,8 @@ std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDeci
         QStringLiteral("SELECT D.NUMERO AS NUMDBM, D.TYPE, D.DATE_VALIDATION, D.DATE_RESULTAT_CA, O.REFERENCE, O.DATE_SAISIE, "
                        "OD.NUMERO AS NUMOPERATION, OD.CODE_OPERATION_ID, CO.LIBELLE AS LIBCODE, L.NUMERO AS NUMLIGNE, "
                        "L.SENS, L.MONTANT, L.RAPPEL, CO.EMETTEUR_PLUS_MOINS, S.UTILISATION, SR.CODE AS SCODE, "
-                       "SR.LIBELLE AS SLIB, DO.CODE AS DCODE, A.CODE AS ACODE, CR.NUMERO AS COMPTE "
+                       "SR.LIBELLE AS SLIB, DO.CODE AS DCODE, DO.LIBELLE AS DLIB, A.CODE AS ACODE, A.LIBELLE AS ALIB, "
+                       "CR.NUMERO AS COMPTE, CR.LIBELLE AS CLIB "
                        "FROM LIGNES_OPERATIONS L JOIN OPERATIONS_DBM OD ON OD.OPERATION_ID = L.OPERATION_ID "
                        "JOIN OPERATIONS O ON O.OPERATION_ID = OD.OPERATION_ID JOIN DBM D ON D.DBM_ID = OD.DBM_ID "
                        "LEFT JOIN CODES_OPERATIONS CO ON CO.CODE_OPERATION_ID = OD.CODE_OPERATION_ID ") +
@@ -444,6 +449,16 @@ std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDeci
     l.push_back({p, QStringLiteral("EXERCICE %1 - Edition du %2").arg(annee, session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")))});
     if (type != 4) l.push_back({p, QStringLiteral("Pièce B10")});
     if (type == 1 || type == 2) l.push_back({p, vote ? QStringLiteral("DBM VOTE") : QStringLiteral("DBM INFO")});
+    {
+        // An annex budget names itself, its principal budget and its activity.
+        auto e = lireIdentite(connexion(), session_);
+        if (!e->IsEmpty() && !e->FieldByName("BUDGET_PRINCIPAL").IsNull()) {
+            auto champ = [&](const char* nom) { return e->FieldByName(nom).AsString().trimmed(); };
+            l.push_back({p, QStringLiteral("Budget annexe : ") + (session_.etablissementId + QLatin1Char(' ') + champ("PATRONYME")).trimmed()});
+            l.push_back({p, champ("BUDGET_PRINCIPAL") + QStringLiteral(" - ") + champ("PATRONYME_PRINCIPAL")});
+            l.push_back({p, QStringLiteral("Activité : ") + champ("ACTIVITE_LIBELLE")});
+        }
+    }
     QDate dateIO;
     if (type == 3 && !q->IsEmpty()) dateIO = q->FieldByName("DATE_VALIDATION").AsDate();
     l.push_back({p, type == 2   ? QStringLiteral("Développement des décisions budgétaires modificatives par opérations soumise "
@@ -477,23 +492,28 @@ std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDeci
             if (type != 4)
                 l.push_back({p, QStringLiteral("Type opération : ") + q->FieldByName("CODE_OPERATION_ID").AsString() +
                                     QStringLiteral(" - ") + q->FieldByName("LIBCODE").AsString()});
-            l.push_back({p, QStringLiteral("N° Ligne - Service - Domaine - Activité - Compte"),
-                         QStringLiteral("Crédits Rappels"), QStringLiteral("Modifications"), QStringLiteral("Totaux"),
-                         QStringLiteral("Recettes Rappels"), QStringLiteral("Modifications"), QStringLiteral("Totaux")});
+            l.push_back({p, QStringLiteral("N° Ligne - Service - Domaine - Activité - Compte - Libellé"),
+                         QStringLiteral("Ouvertures de crédits"), QString(), QString(), QStringLiteral("Prévisions de recettes")});
+            l.push_back({p, QString(), QStringLiteral("Rappels"), QStringLiteral("Modifications"), QStringLiteral("Totaux"),
+                         QStringLiteral("Rappels"), QStringLiteral("Modifications"), QStringLiteral("Totaux")});
         }
         Currency m = q->FieldByName("MONTANT").AsCurrency();
         if (q->FieldByName("SENS").AsString() == QLatin1String("E") &&
             q->FieldByName("EMETTEUR_PLUS_MOINS").AsString() == QLatin1String("M"))
             m = -m;
         const Currency rappel = q->FieldByName("RAPPEL").AsCurrency();
-        QStringList ligne{q->FieldByName("NUMLIGNE").AsString(), q->FieldByName("SCODE").AsString() + QLatin1Char(' ') +
-                                                                     q->FieldByName("SLIB").AsString()};
-        for (const char* f : {"DCODE", "ACODE", "COMPTE"})
-            if (!q->FieldByName(f).IsNull() && !q->FieldByName(f).AsString().isEmpty()) ligne << q->FieldByName(f).AsString();
         const QStringList montants{montant(rappel), montant(m), montant(rappel + m)};
         const bool depense = q->FieldByName("UTILISATION").AsString() == QLatin1String("D");
-        l.push_back(QStringList{p, ligne.join(QStringLiteral(" - "))} +
+        // The line's block: its number, service and amounts, then its domain, activity and account
+        // each with its label on a row of its own (a missing one takes no row).
+        l.push_back(QStringList{p, q->FieldByName("NUMLIGNE").AsString() + QStringLiteral(" - ") +
+                                       q->FieldByName("SCODE").AsString() + QStringLiteral(" - ") +
+                                       q->FieldByName("SLIB").AsString()} +
                     (depense ? montants : QStringList{QString(), QString(), QString()} + montants));
+        for (const auto& [code, libelle] : {std::pair{"DCODE", "DLIB"}, std::pair{"ACODE", "ALIB"}, std::pair{"COMPTE", "CLIB"}})
+            if (!q->FieldByName(code).IsNull() && !q->FieldByName(code).AsString().isEmpty())
+                l.push_back({p, QStringLiteral("      ") + q->FieldByName(code).AsString() + QStringLiteral(" - ") +
+                                    q->FieldByName(libelle).AsString()});
     }
     return l;
 }
@@ -584,7 +604,9 @@ void entetesPieces(db::Connection& c, const SessionContext& session, const QStri
     std::vector<QStringList> r;
     r.reserve(l.size());
     for (QStringList& ligne : l) {
-        const bool label = ligne.size() > 1 && pieces.contains(ligne.at(0)) && ligne.at(1) == QStringLiteral("Pièce ") + ligne.at(0);
+        // A piece's label, on its first page or on a continuation page ("B8.2-2") given one.
+        const QString piece = ligne.isEmpty() ? QString() : ligne.at(0).section(QLatin1Char('-'), 0, 0);
+        const bool label = ligne.size() > 1 && pieces.contains(piece) && ligne.at(1) == QStringLiteral("Pièce ") + piece;
         if (label)
             for (const QString& t : entete) r.push_back({ligne.at(0), t});
         const QString p = label ? ligne.at(0) : QString();
@@ -642,7 +664,7 @@ void pieceB81(std::vector<QStringList>& l, const TChiffresEdition& c, bool sacd)
 
 // B8.2 / B9.1: the budget forecasts by section, the result and the CAF.
 void pieceB82(std::vector<QStringList>& l, const TChiffresEdition& c, bool vote, const QString& piece,
-              const QString& titreVariation) {
+              const QString& titreVariation, bool sacd) {
     const QString p = piece;
     l.push_back({p, QStringLiteral("Pièce ") + piece});
     l.push_back({p, QStringLiteral("PREVISIONS BUDGETAIRES")});
@@ -654,11 +676,33 @@ void pieceB82(std::vector<QStringList>& l, const TChiffresEdition& c, bool vote,
     auto six = [](Currency d, Currency pd, Currency r, Currency pr) {
         return QStringList{montant(d), montant(pd), montant(d + pd), montant(r), montant(pr), montant(r + pr)};
     };
-    for (const TServiceEdite& s : c.services)
-        if (!s.capital()) l.push_back(QStringList{p, s.libelle} + six(s.depenses, s.propD, s.recettes, s.propR));
+    // The operating services by type, each type closed by its footer (none for an SACD).
+    Currency d, pd, r, pr;
+    int fonctionnement = 0;
+    for (std::size_t i = 0; i < c.services.size(); ++i) {
+        const TServiceEdite& s = c.services[i];
+        if (s.capital()) continue;
+        ++fonctionnement;
+        l.push_back(QStringList{p, s.libelle} + six(s.depenses, s.propD, s.recettes, s.propR));
+        d += s.depenses;
+        pd += s.propD;
+        r += s.recettes;
+        pr += s.propR;
+        const bool finType = i + 1 == c.services.size() || c.services[i + 1].capital() ||
+                             c.services[i + 1].typeService != s.typeService;
+        if (!finType) continue;
+        if (!sacd)
+            l.push_back(QStringList{p, s.typeService == QLatin1String("G") ? QStringLiteral("Total services généraux (1)")
+                                                                            : QStringLiteral("Total services spéciaux (2)")} +
+                        six(d, pd, r, pr));
+        d = pd = r = pr = Currency();
+    }
     const QString p2 = piece + QStringLiteral("-2");
-    l.push_back(QStringList{p2, QStringLiteral("TOTAL SECTION DE FONCTIONNEMENT (1) + (2)")} +
-                six(c.fonctD, c.fonctPropD, c.fonctR, c.fonctPropR));
+    // A long list of operating services leaves the capital page its own heading.
+    if (fonctionnement > 7) l.push_back({p2, QStringLiteral("Pièce ") + piece});
+    if (!sacd)
+        l.push_back(QStringList{p2, QStringLiteral("TOTAL SECTION DE FONCTIONNEMENT (1) + (2)")} +
+                    six(c.fonctD, c.fonctPropD, c.fonctR, c.fonctPropR));
     l.push_back({p2, QStringLiteral("Résultat prévisionnel"), montant(c.resultatRappel()), montant(c.resultatVariation()),
                  montant(c.resultatTotal())});
     l.push_back({p2, QStringLiteral("CAF ou IAF"), montant(c.cafRappel(vote)), montant(c.cafVariation()),
@@ -759,14 +803,20 @@ int TdmDBMEdition::editerVote(TDBMGestion& gestion, TDBMInfos& infos, bool autor
                                   : QStringLiteral("Vote du conseil d'Administration");
     // Every vote piece tells what is submitted to the board.
     l.push_back({QStringLiteral("B8.2"), titre});
-    pieceB82(l, chiffres_, true, QStringLiteral("B8.2"), variation);
+    pieceB82(l, chiffres_, true, QStringLiteral("B8.2"), variation, session_.EstSACD());
     l.push_back({QStringLiteral("B8.3"), titre});
     pieceB83(l, chiffres_, true, QStringLiteral("B8.3"), session_.nbDecimales);
     if (session_.codeMetropole == QLatin1Char('T')) {
         const QDate jour = gestion.DateSaisie();
+        auto e = lireIdentite(connexion(), session_);
+        auto champ = [&](const char* nom) { return e->IsEmpty() ? QString() : e->FieldByName(nom).AsString().trimmed(); };
+        QStringList etablissement{QStringLiteral("Etablissement : ") +
+                                  (session_.etablissementId + QLatin1Char(' ') + champ("PATRONYME")).trimmed()};
+        for (const QString& a : {champ("ADRESSE1"), champ("ADRESSE2"), (champ("CODE_POSTAL") + QLatin1Char(' ') + champ("VILLE")).trimmed()})
+            if (!a.isEmpty()) etablissement << a;
         for (const char* destinataire : {"2", "1", "0"}) {
             const QString p = QStringLiteral("T") + QLatin1String(destinataire);
-            l.push_back({p, QStringLiteral("Etablissement : ") + session_.etablissementId});
+            for (const QString& ligne : etablissement) l.push_back({p, ligne});
             l.push_back({p, QStringLiteral("Le Chef d'établissement")});
             l.push_back({p, QStringLiteral("Le %1").arg(jour.toString(QStringLiteral("dd/MM/yyyy")))});
             l.push_back({p, QStringLiteral("à")});
@@ -798,6 +848,7 @@ int TdmDBMEdition::editerVote(TDBMGestion& gestion, TDBMInfos& infos, bool autor
                                                "pour information, numéros ") +
                                     entreVotes + QLatin1Char('.')});
             l.push_back({p, QStringLiteral("Le Chef d'établissement,")});
+            l.push_back({p, champ("CHEF_ETABLISSEMENT")});
             l.push_back({p, QStringLiteral("Décision budgétaire modificative soumise au vote du conseil d'administration "
                                            "numéro ") +
                                 numeros_ + QStringLiteral(" reçue le")});
@@ -874,7 +925,8 @@ int TdmDBMEdition::editerInfo(TDBMGestion& gestion, TDBMInfos& infos, const QStr
             l.push_back({QStringLiteral("B9.1"), pourInformation});
             l.push_back({QStringLiteral("B9.1"), numeros});
         }
-        pieceB82(l, chiffres_, false, QStringLiteral("B9.1"), QStringLiteral("Modification présentées"));
+        pieceB82(l, chiffres_, false, QStringLiteral("B9.1"), QStringLiteral("Modification présentées"),
+                 session_.EstSACD());
         const bool op293 = db::Exists(connexion(),
                                       QStringLiteral("SELECT 1 FROM OPERATIONS_DBM OD JOIN DBM D ON D.DBM_ID = OD.DBM_ID "
                                                      "WHERE ") +

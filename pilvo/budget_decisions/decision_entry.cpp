@@ -75,7 +75,7 @@ bool TdmSaisieDBM::LibererFlag() {
     }
     avertir(QStringLiteral("Une erreur est survenue lors de la mise à jour du flag %1\r\nUtilisez l'outil "
                            "d'administration QOR pour initialiser le flag.")
-                .arg(LettreFlag()));
+                .arg(NomNature()));
     return false;
 }
 
@@ -398,14 +398,22 @@ bool TSaisieLigneDBM::SortieDomaine() {
         return false;
     }
     std::int64_t id = -1;
-    try {
-        id = session_.References().AjouterDomaine(code, libelle.isEmpty() ? code : libelle);
-    } catch (const db::DbDuplicateKey&) {
-        avertir(QStringLiteral("Le domaine \"") + code + QStringLiteral("\" existe déjà"));
-        vider(d);
-        return false;
+    if (CreerDomaine) {
+        if (!CreerDomaine(code, libelle, id)) {
+            vider(d);
+            return false;
+        }
+    } else {
+        if (libelle.isEmpty()) libelle = code;
+        try {
+            id = session_.References().AjouterDomaine(code, libelle);
+        } catch (const db::DbDuplicateKey&) {
+            avertir(QStringLiteral("Le domaine \"") + code + QStringLiteral("\" existe déjà"));
+            vider(d);
+            return false;
+        }
     }
-    session_.DomainesCrees.push_back({id, session_.Session().etablissementId, code, libelle.isEmpty() ? code : libelle});
+    session_.DomainesCrees.push_back({id, session_.Session().etablissementId, code, libelle});
     const int avant = d.Count();
     panel_.RemplirDomaines();
     if (d.Count() <= avant) {
@@ -425,7 +433,6 @@ bool TSaisieLigneDBM::SortieActivite() {
     QString code, libelle;
     decouper(a.Text, code, libelle);
     code = code.toUpper();
-    if (libelle.isEmpty()) libelle = code;
     if (session_.RestrictionActiviteId != 0 || (emission() && code_.EmettriceExiste)) {
         avertir(QStringLiteral("Vous ne pouvez pas créer d'activité."));
         vider(a);
@@ -459,12 +466,23 @@ bool TSaisieLigneDBM::SortieActivite() {
         }
     }
     std::int64_t id = -1;
-    try {
-        id = session_.References().AjouterActivite(code, libelle, subdivision, utilisation);
-    } catch (const db::DbDuplicateKey&) {
-        avertir(QStringLiteral("L'activité \"") + code + QStringLiteral("\" existe déjà"));
-        vider(a);
-        return false;
+    const auto creation = subdivision == QLatin1String("O") && SubdiviserActivite
+                              ? Creation([&](QString& c, QString& l, std::int64_t& i) { return SubdiviserActivite(c, l, i, utilisation); })
+                              : CreerActivite;
+    if (creation) {
+        if (!creation(code, libelle, id)) {
+            vider(a);
+            return false;
+        }
+    } else {
+        if (libelle.isEmpty()) libelle = code;
+        try {
+            id = session_.References().AjouterActivite(code, libelle, subdivision, utilisation);
+        } catch (const db::DbDuplicateKey&) {
+            avertir(QStringLiteral("L'activité \"") + code + QStringLiteral("\" existe déjà"));
+            vider(a);
+            return false;
+        }
     }
     TobjActivite cree;
     cree.id = id;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The entry of budget operations, without widgets: the entry session of one kind (its W_FLAGS flag,
 // the transaction one operation is edited in, the domains and activities created meanwhile), the
 // operation being edited (its first line creates it, its lines are deleted and renumbered, OK checks
@@ -153,6 +154,12 @@ class TSaisieLigneDBM {
     // created on the user's yes. False when something was created or refused (the user checks).
     bool SortieDomaine();
     bool SortieActivite();
+    // The creation of a typed domain or activity once the user said yes: the creation dialog,
+    // proposed the typed code and label, which creates it in the open transaction. True when
+    // created, with the code, label and identifier it got. Unset, the typed code is created as typed.
+    using Creation = std::function<bool(QString& code, QString& libelle, std::int64_t& id)>;
+    Creation CreerDomaine, CreerActivite;
+    std::function<bool(QString& code, QString& libelle, std::int64_t& id, const QString& utilisation)> SubdiviserActivite;
     // OK: the checks in order, then the save. True when the dialog closes.
     bool Valider(Currency montant);
     // A row chosen in the grid of existing budget lines: the panel takes its service, domain,
@@ -169,7 +176,8 @@ class TSaisieLigneDBM {
     // What the grid of existing budget lines needs: whether it shows (an emitting line of a code whose
     // emitting line must exist), the counterpart's service (-1 without) and the receiving lines'
     // services.
-    bool GrilleVisible() const { return emission() && code_.EmettriceExiste && mode_ != 2; }
+    // A viewed line shows it too, disabled.
+    bool GrilleVisible() const { return emission() && code_.EmettriceExiste; }
     std::int64_t ServiceContrepartie() const { return serviceContrepartie_; }
     const TListeServices& ServicesRecepteurs() const { return recepteurs_; }
     const TCodeOperation& Code() const { return code_; }

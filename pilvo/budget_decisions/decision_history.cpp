@@ -148,6 +148,10 @@ std::unique_ptr<report::TableDataSource> TdmHistoDBM::LireImpression(const TFilt
                                "COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID ") +
                 kOu + c + QStringLiteral(" ORDER BY OD.NUMERO, L.NUMERO"),
             v);
+        // An operation's number, reference and type are printed on its first line, a decision's
+        // number and date on its first operation's: a repeated value of another one still prints.
+        QString operationPrecedente, decisionPrecedente;
+        bool premiere = true;
         for (q->First(); !q->Eof(); q->Next()) {
             const Currency recept = q->FieldByName("RECEPT").AsCurrency(), moins = q->FieldByName("EMET_MOINS").AsCurrency(),
                            plus = q->FieldByName("EMET_PLUS").AsCurrency();
@@ -161,11 +165,21 @@ std::unique_ptr<report::TableDataSource> TdmHistoDBM::LireImpression(const TFilt
             QStringList ligne{q->FieldByName("SERVICE").AsString(), q->FieldByName("DCODE").AsString(),
                               q->FieldByName("ACODE").AsString(), q->FieldByName("COMPTE").AsString()};
             ligne.removeAll(QString());
-            lignes->addRow({numdbm, q->FieldByName("OPERATION_ID").AsString(), q->FieldByName("NUMERO_OPERATION").AsString(),
-                            q->FieldByName("NUMERO_LIGNE").AsString(), q->FieldByName("REFERENCE").AsString(),
-                            ligne.join(QStringLiteral(" - ")), q->FieldByName("LIBELLE_TYPE_OPERATION").AsString(),
+            const QString operation = q->FieldByName("OPERATION_ID").AsString();
+            const bool nouvelleOperation = premiere || operation != operationPrecedente;
+            const bool nouvelleDecision = premiere || numdbm != decisionPrecedente;
+            premiere = false;
+            operationPrecedente = operation;
+            decisionPrecedente = numdbm;
+            const auto si = [](bool imprime, const QString& texte) { return imprime ? texte : QString(); };
+            lignes->addRow({si(nouvelleDecision, numdbm), operation,
+                            si(nouvelleOperation, q->FieldByName("NUMERO_OPERATION").AsString()),
+                            q->FieldByName("NUMERO_LIGNE").AsString(), si(nouvelleOperation, q->FieldByName("REFERENCE").AsString()),
+                            ligne.join(QStringLiteral(" - ")),
+                            si(nouvelleOperation, q->FieldByName("LIBELLE_TYPE_OPERATION").AsString()),
                             credit ? QVariant::fromValue(m) : QVariant(), credit ? QVariant() : QVariant::fromValue(m),
-                            q->FieldByName("DATE_VALIDATION").AsDate().toString(QStringLiteral("dd/MM/yyyy"))});
+                            si(nouvelleDecision,
+                               q->FieldByName("DATE_VALIDATION").AsDate().toString(QStringLiteral("dd/MM/yyyy")))});
         }
     });
     return lignes;
@@ -190,14 +204,13 @@ std::unique_ptr<report::Report> TdmHistoDBM::CreerEtat(std::unique_ptr<report::T
         const char* champ;
         const char* titre;
         double gauche, largeur;
-        bool repete;
     };
-    const Colonne colonnes[] = {{"NUMDBM", "N°", 0, 16, true},          {"NUMERO_OP", "Numéro d'opération", 17, 14, true},
-                                {"NUMERO_LIGNE", "N° de ligne", 32, 10, false}, {"REFERENCE", "Référence", 43, 45, true},
-                                {"LIGNE", "Ligne budgétaire", 89, 50, false},   {"LIBELLE", "Type et libellé opération", 140, 60, true},
-                                {"CREDIT", "Ouvertures de crédit", 201, 26, false},
-                                {"RECETTE", "Prévisions de recettes", 228, 26, false},
-                                {"DATE", "Date de validation", 255, 28, true}};
+    const Colonne colonnes[] = {{"NUMDBM", "N°", 0, 16},          {"NUMERO_OP", "Numéro d'opération", 17, 14},
+                                {"NUMERO_LIGNE", "N° de ligne", 32, 10}, {"REFERENCE", "Référence", 43, 45},
+                                {"LIGNE", "Ligne budgétaire", 89, 50},   {"LIBELLE", "Type et libellé opération", 140, 60},
+                                {"CREDIT", "Ouvertures de crédit", 201, 26},
+                                {"RECETTE", "Prévisions de recettes", 228, 26},
+                                {"DATE", "Date de validation", 255, 28}};
     report::Band& titres = r->addBand(report::BandKind::ColumnHeader);
     titres.setHeight(9);
     report::Band& detail = r->addBand(report::BandKind::Detail);
@@ -209,7 +222,6 @@ std::unique_ptr<report::Report> TdmHistoDBM::CreerEtat(std::unique_ptr<report::T
         const bool montant = QLatin1String(c.champ) == QLatin1String("CREDIT") || QLatin1String(c.champ) == QLatin1String("RECETTE");
         auto& f = detail.addField(QString::fromLatin1(c.champ), QRectF(c.gauche, 0.3, c.largeur, 4), montant ? masque : QString());
         f.setAlignment((montant ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-        f.setSuppressRepeated(c.repete);
     }
     r->addSum(QStringLiteral("credits"), QStringLiteral("CREDIT"));
     r->addSum(QStringLiteral("recettes"), QStringLiteral("RECETTE"));

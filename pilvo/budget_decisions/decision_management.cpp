@@ -102,7 +102,7 @@ void TdmGestionDBM::libererFlag() {
     }
     MessageDlgQOR(QStringLiteral("Une erreur est survenue lors de la mise à jour du flag %1\r\nUtilisez l'outil "
                                  "d'administration QOR pour initialiser le flag.")
-                      .arg(LettreFlag()),
+                      .arg(NomNature()),
                   mtWarning, mbOKOnly, 0);
 }
 
@@ -137,7 +137,7 @@ bool TdmGestionDBM::ExisteDONonEditee() {
                       {{"ETAB", session_.etablissementId}});
 }
 
-bool TdmGestionDBM::EditerCA(TDBMInfos& infos) {
+bool TdmGestionDBM::EditerCA(TDBMInfos& infos, const std::function<bool()>& controler) {
     if (infos.type == 2) {
         if (!gestion_.AucuneIONonEditee()) {
             MessageDlgQOR(QStringLiteral("Vous devez éditer la (ou les) inscription(s) d'office validée(s) et non éditée(s)."),
@@ -149,6 +149,7 @@ bool TdmGestionDBM::EditerCA(TDBMInfos& infos) {
                                          "faire cette édition ?"),
                           mtConfirmation, mbYesNo, 0) == mrYes)
             return false;
+        if (infos.EDITION_CA.startsWith(QLatin1Char('N')) && controler && controler()) return false;
     }
     return Executer(QStringLiteral("Erreur lors de l'édition pour le CA"),
                     QStringLiteral("TfrmVisuDBMValid.ActionEditCAExecute"),

@@ -57,7 +57,9 @@ class TdmGestionDBM {
     // The actions of the management window; the dialogs come in as steps.
     using Etape = std::function<int(TDBMInfos&)>;
     bool Valider(TDBMInfos& infos, const Etape& assistant);
-    bool EditerCA(TDBMInfos& infos);
+    // `controler` runs the imbalance checks of a vote DBM's first board edition, once the earlier
+    // questions are answered; true stops the edition.
+    bool EditerCA(TDBMInfos& infos, const std::function<bool()>& controler = {});
     bool EditerAC(TDBMInfos& infos);
     bool ResultatCA(TDBMInfos& infos, const Etape& assistant);
     // `assistant` saves the result into `infos`; an agreement "A" validates at once through the letter.

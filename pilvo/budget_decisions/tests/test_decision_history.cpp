@@ -110,4 +110,30 @@ TEST_F(Histo, ThePrintedListShowsEachLineOnItsSide) {
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
 }
 
+// An operation prints its number, reference and type on its first line, a decision its number and
+// date on its first operation, even when they repeat those of the one before.
+TEST_F(Histo, ThePrintedListRepeatsWhatANewOperationOrDecisionCarries) {
+    db::Run(c(), "INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC) VALUES "
+                 "(6, '0750001A', 5, 'I', '2024-02-01', 'A', 'N')");
+    EcrireOperation(c(), 6, 6, 33, {{1, "E", "7"}, {2, "R", "7"}}, 2);
+    EcrireOperation(c(), 7, 7, 33, {{1, "E", "8"}, {2, "R", "8"}}, 6);
+    c().Execute("UPDATE OPERATIONS SET REFERENCE = 'Virement' WHERE OPERATION_ID IN (2, 6, 7)");
+    TdmHistoDBM h(*state->dm, state->Context());
+    const TFiltreHisto f{TSelectionHisto::TypeOperation, QStringLiteral("33"), Currency()};
+    TEntetePage e = TEntetePage::Lire(c(), kEtab);
+    e.exercice = 2024;
+    e.dateTravail = QDate(2024, 3, 15);
+    auto r = TdmHistoDBM::CreerEtat(h.LireImpression(f), f, e);
+    QTemporaryDir d;
+    r->printToPdf(d.filePath("h.pdf"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), d.filePath("h.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString t = QString::fromUtf8(p.readAllStandardOutput());
+    // The reference and the type's label, each once per operation.
+    EXPECT_EQ(t.count(QStringLiteral("Virement")), 6) << t.toStdString();
+    EXPECT_EQ(t.count(QStringLiteral("33 - Virement de")), 3) << t.toStdString();  // its type, once per operation
+    EXPECT_EQ(t.count(QStringLiteral("01/02/2024")), 2) << t.toStdString();        // once per decision
+}
+
 }  // namespace

@@ -125,6 +125,29 @@ class Gestion : public TestImpressionDecisions {
     QTemporaryDir dossier;
 };
 
+// The first board edition of a vote DBM checks its imbalances once the pending authorising-officer
+// decisions' question is answered No, and a Yes stops before them.
+TEST_F(Gestion, TheFirstBoardEditionChecksTheImbalancesAfterTheAuthorisingOfficersQuestion) {
+    c().Execute("INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC) VALUES "
+                "(901, '0750001A', 7, 'D', '2024-02-01', 'N', 'N')");
+    EcrireOperation(c(), 1, 1, 22, {{4, "E", "100"}, {1, "R", "100"}});
+    ASSERT_TRUE(session->PrendreFlag());
+    int controles = 0;
+    const auto arreter = [&controles] {
+        ++controles;
+        return true;
+    };
+    TDBMInfos categorie = TDBMInfos::CreateCategorie(2);
+    messages.QueueAnswer(mrYes);  // print the authorising-officer decisions first
+    EXPECT_FALSE(session->EditerCA(categorie, arreter));
+    EXPECT_EQ(controles, 0);
+    messages.QueueAnswer(mrNo);  // go on with the board edition
+    EXPECT_FALSE(session->EditerCA(categorie, arreter));
+    EXPECT_EQ(controles, 1);
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM DBM WHERE TYPE = 'V'"), 0);
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
 TEST_F(Gestion, AVoteDbmGoesFromItsBoardEditionToItsValidation) {
     // Decisions already numbered: information DBM 3 shares the vote sequence, DO 7 does not.
     c().Execute("INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC) VALUES "
@@ -335,6 +358,15 @@ TEST_F(Gestion, TheInformationFileNamesTheEstablishmentAndNumbersTheDevelopments
     t = dernier();
     for (const char* s : {"Budget Annexe : 0750001A LYCEE CONDORCET", "0750002B - COLLEGE BALZAC", "RESTAURATION SCOLAIRE"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    // The development by operations: the annex block, the column heads, each line's service, domain,
+    // activity and account with their labels.
+    QString b10;
+    for (const QString& page : pagesDe(dossier.filePath(pdfs().last())))
+        if (page.contains(QStringLiteral("Pièce B10"))) b10 += page + QLatin1Char(' ');
+    for (const char* s : {"Budget annexe : 0750001A LYCEE CONDORCET", "Activité : RESTAURATION SCOLAIRE", "Libellé",
+                          "Ouvertures de crédits", "Prévisions de recettes", "Rappels", "1 - AP - Activités pédagogiques",
+                          "PEDA - Pédagogie", "13LAB - Laboratoires", "7067 - Participations"})
+        EXPECT_TRUE(b10.contains(QString::fromUtf8(s))) << s << "\n" << b10.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("Etablissement : 0750001A")));
     c().Execute("DELETE FROM BUDGETS_ANNEXES WHERE BUDGET_ANNEXE = '0750001A'");
     c().Execute("UPDATE ETABLISSEMENTS SET MINISTERE_ID = NULL, COLLECTIVITE_ID = NULL, TELEPHONE = NULL WHERE "
@@ -370,6 +402,87 @@ TEST_F(Gestion, TheForecastPiecesKeepTheAuthoritiesColumns) {
     const QString b91 = pagesDe(dossier.filePath(pdfs().last())).join(QLatin1Char(' '));
     ASSERT_TRUE(b91.contains(QStringLiteral("Pièce B9.1")));
     EXPECT_EQ(b91.count(QStringLiteral("Cadre reservé aux Autorités de Contrôle")), 2);
+}
+
+// The budget forecasts total each type of operating service below its services, then the section;
+// an SACD prints neither.
+TEST_F(Gestion, TheForecastPieceTotalsEachTypeOfServiceExceptForAnSacd) {
+    EcrireOperation(c(), 1, 1, 22, {{4, "E", "100"}, {1, "R", "100"}});
+    // The lines of piece B8.2's first page, as laid out.
+    const auto previsions = [this] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dossier.filePath(pdfs().last()), QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        for (const QString& page : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f')))
+            if (page.contains(QStringLiteral("PREVISIONS BUDGETAIRES"))) return page.split(QLatin1Char('\n'));
+        return QStringList();
+    };
+    const auto ligne = [](const QStringList& lignes, const QString& texte) {
+        for (int i = 0; i < lignes.size(); ++i)
+            if (lignes.at(i).contains(texte)) return i;
+        return -1;
+    };
+    TDBMInfos categorie = TDBMInfos::CreateCategorie(2);
+    messages.QueueAnswer(mrYes);  // working capital not entered: go on
+    ASSERT_TRUE(session->EditerCA(categorie));
+    const QStringList b82 = previsions();
+    const QString texte = b82.join(QLatin1Char('\n'));
+    // The general services, their footer with its six sums, then the special ones and theirs.
+    const int generaux = ligne(b82, QStringLiteral("Total services généraux (1)"));
+    const int speciaux = ligne(b82, QStringLiteral("Total services spéciaux (2)"));
+    ASSERT_GE(generaux, 0) << texte.toStdString();
+    ASSERT_GE(speciaux, 0) << texte.toStdString();
+    EXPECT_LT(ligne(b82, QStringLiteral("Activités pédagogiques")), generaux);
+    EXPECT_LT(ligne(b82, QStringLiteral("Magasin")), generaux);
+    EXPECT_LT(generaux, ligne(b82, QStringLiteral("Restauration et hébergement")));
+    EXPECT_LT(ligne(b82, QStringLiteral("Restauration et hébergement")), speciaux);
+    EXPECT_EQ(b82.at(generaux).simplified(),
+              QStringLiteral("Total services généraux (1) 1 800.00 100.00 1 900.00 1 050.00 100.00 1 150.00"));
+    EXPECT_TRUE(lecture().contains(QStringLiteral("TOTAL SECTION DE FONCTIONNEMENT (1) + (2)")));
+
+    SessionContext contexte = state->Context();
+    contexte.typeStructure = 3;
+    TdmGestionDBM sacd(*state->dm, contexte, 1);
+    TDBMInfos vote = lire(categorie.DBM_ID);
+    messages.QueueAnswer(mrYes);
+    ASSERT_TRUE(sacd.EditerCA(vote));  // a re-edition: it prints again
+    const QString b82sacd = previsions().join(QLatin1Char('\n'));
+    ASSERT_TRUE(b82sacd.contains(QStringLiteral("Restauration et hébergement")));
+    EXPECT_FALSE(b82sacd.contains(QStringLiteral("Total services"))) << b82sacd.toStdString();
+    EXPECT_FALSE(lecture().contains(QStringLiteral("TOTAL SECTION DE FONCTIONNEMENT (1) + (2)")));
+}
+
+// More than seven operating services push the capital section onto a page that carries the piece's
+// heading again.
+TEST_F(Gestion, ALongListOfServicesGivesTheCapitalPageItsOwnHeading) {
+    c().Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE, "
+                "STOCK) VALUES (6, '0750001A', 'S6', 'Service six', 'G', 6, 'N'), (7, '0750001A', 'S7', 'Service sept', 'G', "
+                "7, 'N'), (8, '0750001A', 'S8', 'Service huit', 'G', 8, 'N'), (9, '0750001A', 'S9', 'Service neuf', 'G', 9, "
+                "'N'), (10, '0750001A', 'S10', 'Service dix', 'G', 10, 'N')");
+    c().Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS) VALUES (30, 6, 'D', 100), "
+                "(31, 7, 'D', 100), (32, 8, 'D', 100), (33, 9, 'D', 100), (34, 10, 'D', 100)");
+    c().Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) VALUES "
+                "(11, 30, 100, 200, NULL, 100), (12, 31, 100, 200, NULL, 100), (13, 32, 100, 200, NULL, 100), "
+                "(14, 33, 100, 200, NULL, 100), (15, 34, 100, 200, NULL, 100)");
+    EcrireOperation(c(), 1, 1, 22, {{4, "E", "100"}, {1, "R", "100"}});
+    TDBMInfos categorie = TDBMInfos::CreateCategorie(2);
+    messages.QueueAnswer(mrYes);  // working capital not entered: go on
+    ASSERT_TRUE(session->EditerCA(categorie));
+    int services = 0, capital = 0;
+    for (const QString& page : pagesDe(dossier.filePath(pdfs().last()))) {
+        if (page.contains(QStringLiteral("PREVISIONS BUDGETAIRES")))
+            for (const char* nom : {"Service six", "Service sept", "Service huit", "Service neuf", "Service dix",
+                                    "Activités pédagogiques", "Magasin", "Restauration et hébergement"})
+                services += page.contains(QString::fromUtf8(nom)) ? 1 : 0;
+        if (!page.contains(QStringLiteral("OPERATIONS EN CAPITAL")) || page.contains(QStringLiteral("PREVISIONS BUDGETAIRES")))
+            continue;
+        ++capital;
+        for (const char* entete : {"Pièce B8.2", "MINISTERE :", "Etablissement :", "DBM VOTE"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(entete))) << entete << "\n" << page.toStdString();
+    }
+    EXPECT_EQ(services, 8);  // eight operating services
+    EXPECT_EQ(capital, 1);
+
 }
 
 TEST_F(Gestion, TheWorkingCapitalFiguresAreExact) {
@@ -429,6 +542,16 @@ TEST_F(Gestion, ARefusedVoteIsEditedForTheAuthoritiesWithItsTransmissionLetter) 
     EXPECT_TRUE(t.contains(QStringLiteral("sous le numéro 1.")));
     EXPECT_TRUE(t.contains(QStringLiteral("Développement des décisions budgétaires modificatives par opérations soumise")));
     EXPECT_EQ(lettres("DBM_ID = 60"), "AOR-");
+    // Each copy names the establishment with its town, and is signed by the head.
+    int lettresVues = 0;
+    for (const QString& page : pagesDe(dossier.filePath(pdfs().last()))) {
+        if (!page.contains(QStringLiteral("OBJET : Transmission"))) continue;
+        ++lettresVues;
+        EXPECT_TRUE(page.contains(QStringLiteral("Etablissement : 0750001A LYCEE CONDORCET"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("PARIS"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Le Chef d'établissement, M. Durand"))) << page.toStdString();
+    }
+    EXPECT_EQ(lettresVues, 3);
 }
 
 TEST_F(Gestion, ASecondUserIsRefusedTheFlag) {

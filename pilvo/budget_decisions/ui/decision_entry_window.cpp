@@ -106,7 +106,24 @@ TfrmVisuDBM* TfrmVisuDBM::ouvrir(int nature, TFormMode mode) {
                           contexte.etablissementId;
     T* w = TfrmModeleVisu::ShowCreate<T>(titre, mode, voSelectionner | voTrier);
     if (!w) return nullptr;  // the session goes, and its flag with it
-    w->adopter(std::move(session));
+    const QString nom = session->NomNature();
+    try {
+        w->adopter(std::move(session));
+    } catch (const std::exception& e) {
+        // A window that could not be set up holds nothing: its session goes (rolling back what it
+        // opened and giving the flag back) before the window closes.
+        dmMain()->ServerLogClient().AddMsgWarning(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
+                                                  QStringLiteral("TfrmVisuDBM.FormCreate"));
+        w->dsGrilleVisu->SetDataset(nullptr);
+        w->session_.reset();
+        if (dmMain()->InTransaction()) dmMain()->Rollback();
+        MessageDlgQOR(QStringLiteral("Saisie de %1 impossible !\r\nLes paramètres de l'établissement ont été modifiés "
+                                     "par un autre utilisateur.")
+                          .arg(nom),
+                      mtWarning, mbOKOnly, 0);
+        w->CloseWindow();
+        return nullptr;
+    }
     return w;
 }
 

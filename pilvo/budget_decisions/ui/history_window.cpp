@@ -56,6 +56,7 @@ TfrmVisuHistoDBM::TfrmVisuHistoDBM(QWidget* parent) : TfrmModeleVisu(parent) {
                 if (!remplissage_) RafraichirListe();
             }));
     connect(edMontant, &TNumberEdit::OnExit, this, guarded([this] { RafraichirListe(); }));
+    connect(edMontant, &QLineEdit::returnPressed, this, guarded([this] { RafraichirListe(); }));
     apercu_ = [this](report::Report& r) { report::ui::preview(r, this); };
     dsGrilleVisu->SetDataset(&liste_);
     RafraichirListe();

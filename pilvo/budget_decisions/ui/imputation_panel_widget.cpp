@@ -40,7 +40,7 @@ TPanelImputationWidget::TPanelImputationWidget(TDBPanelImputationDBM& panel, QWi
                 }));
         connect(combos_[k]->lineEdit(), &QLineEdit::textEdited, this, guarded([this, k](const QString& texte) {
                     if (affichage_) return;
-                    panel_.Taper(modele(k), texte);
+                    panel_.Taper(modele(k), borner(k, texte));
                     Afficher();
                 }));
     }
@@ -54,6 +54,19 @@ TPanelImputationWidget::TPanelImputationWidget(TDBPanelImputationDBM& panel, QWi
     grille->setColumnStretch(1, 1);
     panel_.OnMontantChange = [this] { montant_->setText(MontantToStr(panel_.Montant())); };
     Afficher();
+}
+
+QString TPanelImputationWidget::borner(int niveau, const QString& texte) {
+    // A typed code holds no more characters than the nomenclature's codes; an item shown whole (a
+    // code and its label) is longer, and what is typed after it is dropped.
+    QComboBox* combo = combos_[niveau];
+    const int longueur = kLongueurs[niveau];
+    if (texte.size() <= longueur || combo->findText(texte, Qt::MatchExactly) >= 0) return texte;
+    QString borne = texte.left(longueur);
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).size() > longueur && texte.startsWith(combo->itemText(i))) borne = combo->itemText(i);
+    combo->lineEdit()->setText(borne);
+    return borne;
 }
 
 TPanelComboBox& TPanelImputationWidget::modele(int niveau) {

@@ -30,6 +30,7 @@ class TPanelImputationWidget : public QGroupBox {
     QLabel* montant_;
     bool affichage_ = false;
     TPanelComboBox& modele(int niveau);
+    QString borner(int niveau, const QString& texte);
     void afficher(int niveau);
 };
 

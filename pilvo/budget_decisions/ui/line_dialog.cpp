@@ -5,11 +5,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/budget/ui/budget_line_grid.h"
 #include "pilvo/budget_decisions/ui/imputation_panel_widget.h"
+#include "pilvo/references/ui/reference_windows.h"
 
 namespace qor::pilvo::budget_decisions {
 
@@ -22,6 +24,17 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
     panel_.FiltrerSaisie = true;
     panel_.SetConnection(&session.Main().MyConnection());
     saisie_ = std::make_unique<TSaisieLigneDBM>(session, panel_, code, mode, ligne, zeroAccepte);
+    // A typed domain or activity is created through its creation dialog, which gives it its label.
+    references::TdmReferences& refs = session.References();
+    saisie_->CreerDomaine = [&refs](QString& c, QString& l, std::int64_t& id) {
+        return references::TfrmVisuDomaines::CreerDomaine(refs, c, l, id);
+    };
+    saisie_->CreerActivite = [&refs](QString& c, QString& l, std::int64_t& id) {
+        return references::TfrmVisuActivites::CreerActivite(refs, c, l, id);
+    };
+    saisie_->SubdiviserActivite = [&refs](QString& c, QString& l, std::int64_t& id, const QString& utilisation) {
+        return references::TfrmVisuActivites::SubdiviserActivite(refs, c, l, id, utilisation);
+    };
     auto* haut = new QFormLayout;
     edNumero = new QLineEdit(this);
     edNumero->setReadOnly(true);
@@ -42,6 +55,10 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
     boutons->addStretch();
     boutons->addWidget(btOK);
     boutons->addWidget(annuler);
+    auto* aide = new TBoutonAide(this);
+    aide->setObjectName(QStringLiteral("btHelp"));
+    boutons->addWidget(aide);
+    connect(aide, &QPushButton::clicked, this, [historique] { ShowHelpContext(historique ? 2512 : 252); });
     auto* tout = new QVBoxLayout(this);
     tout->addLayout(haut);
     tout->addWidget(widget_);
@@ -63,7 +80,8 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
         btOK->hide();
     }
     spGrilleImputation->setVisible(saisie_->GrilleVisible());
-    if (saisie_->GrilleVisible()) {
+    spGrilleImputation->setEnabled(mode != 2);
+    if (saisie_->GrilleVisible() && mode != 2) {
         budget::TGrilleImputationRCBC& g = *spGrilleImputation;
         g.SetConnection(&session.Main().MyConnection());
         if (code.ServiceRecepteur == QLatin1Char('D')) {

@@ -19,10 +19,12 @@
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "framework/ui/standard_buttons.h"
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
@@ -66,9 +68,10 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
     const int nature = session_->Nature();
     grille_ = std::make_unique<db::Query>();
     grille_->SetConnection(&session_->Main().MyConnection());
+    // An "M" code's amounts read as what they take ("-", emitting line) and give ("+", receiving line).
     for (const char* champ : {"CREDIT", "RECETTE"})
-        grille_->SetDisplayHandler(QString::fromLatin1(champ), [](const db::Field& f) {
-            return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+        grille_->SetDisplayHandler(QString::fromLatin1(champ), [q = grille_.get()](const db::Field& f) {
+            return f.IsNull() ? QString() : q->FieldByName(QStringLiteral("SIGNE")).AsString() + MontantToStr(f.AsCurrency());
         });
 
     ActionValidation = action(this, QStringLiteral("ActionValidation"), QStringLiteral("&Valider"),
@@ -86,12 +89,18 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
     ActionRafraichir = action(this, QStringLiteral("ActionRafraichir"), QStringLiteral("&Actualiser"),
                               QStringLiteral("Actualise|Rafraîchit les données de l'arbre"));
     ActionRafraichir->setShortcut(QKeySequence(Qt::Key_F5));
+    ActionRafraichirGrille = action(this, QStringLiteral("ActionRafraichirGrille"), QStringLiteral("&Actualiser"),
+                                    QStringLiteral("Actualiser grille|Rafraîchit la liste des opérations de la grille"));
+    separateurArbre_ = new QAction(this);
+    separateurArbre_->setSeparator(true);
+    separateurGrille_ = new QAction(this);
+    separateurGrille_->setSeparator(true);
     outils_ = {ActionValidation, ActionEditCA, ActionEditAC, ActionRafraichir};
 
     auto* barre = new QMenuBar(this);
     QMenu* menu = barre->addMenu(nature == 0 ? QStringLiteral("&DO (Gestion)") : QStringLiteral("&DBM (Gestion)"));
     menu->addActions({ActionValidation, ActionEditCA, ActionResultCA, ActionEditAC, ActionResultatAC, ActionModifOperation});
-    menu->addSeparator();
+    separateurMenu_ = menu->addSeparator();
     menu->addAction(ActionRafraichir);
 
     pcMain = new QTabWidget(this);
@@ -107,13 +116,13 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
         arbres[i]->setHeaderHidden(true);
         arbres[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
         arbres[i]->addActions({ActionValidation, ActionEditCA, ActionResultCA, ActionEditAC, ActionResultatAC,
-                               ActionRafraichir});
+                               separateurArbre_, ActionRafraichir});
         lg->addWidget(arbres[i]);
         grilles[i] = new QTableView(split);
         grilles[i]->setSelectionBehavior(QAbstractItemView::SelectRows);
         grilles[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grilles[i]->setContextMenuPolicy(Qt::ActionsContextMenu);
-        grilles[i]->addAction(ActionModifOperation);
+        grilles[i]->addActions({ActionModifOperation, separateurGrille_, ActionRafraichirGrille});
         auto* l = new QVBoxLayout(page);
         l->addWidget(split);
         pcMain->addTab(page, QString::fromUtf8(kOnglets[i].titre));
@@ -138,6 +147,7 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
     connect(ActionResultatAC, &QAction::triggered, this, guarded([this] { SaisirResultatAC(); }));
     connect(ActionModifOperation, &QAction::triggered, this, guarded([this] { ModifierOperation(); }));
     connect(ActionRafraichir, &QAction::triggered, this, guarded([this] { RafraichirArbre(); }));
+    connect(ActionRafraichirGrille, &QAction::triggered, this, guarded([this] { chargerGrille(); }));
 
     assistantValidation = [this](TDBMInfos& i) { return TfrmAssistValidDBM::ShowCreateModal(*session_, i); };
     resultatCA = [this](TDBMInfos& i) { return TfrmResultCA::ShowCreateModal(&i, session_->Gestion()); };
@@ -148,8 +158,8 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
         if (pcMain->isTabVisible(i)) remplirArbre(i);
     pcMain->setCurrentIndex(nature == 0 ? 3 : 0);
     QTreeWidget* a = arbres[OngletCourant()];
-    if (a->topLevelItemCount() > 0 && a->topLevelItem(0)->childCount() > 0)
-        a->setCurrentItem(a->topLevelItem(0)->child(0));
+    if (a->topLevelItemCount() > 0) a->setCurrentItem(a->topLevelItem(0));
+    a->setFocus();
     chargerGrille();
 }
 
@@ -279,7 +289,19 @@ void TfrmVisuDBMValid::ActiverActions() {
     const bool enfants = item && item->childCount() > 0;
     for (QAction* a : {ActionValidation, ActionEditCA, ActionResultCA, ActionEditAC, ActionResultatAC, ActionModifOperation})
         a->setVisible(false);
-    if (!i) return;
+    // Each separator shows only with an action above it.
+    const auto separateurs = [this] {
+        bool arbre = false;
+        for (QAction* a : {ActionValidation, ActionEditCA, ActionResultCA, ActionEditAC, ActionResultatAC})
+            arbre = arbre || a->isVisible();
+        separateurArbre_->setVisible(arbre);
+        separateurGrille_->setVisible(ActionModifOperation->isVisible());
+        separateurMenu_->setVisible(arbre || ActionModifOperation->isVisible());
+    };
+    if (!i) {
+        separateurs();
+        return;
+    }
     const bool vote = OngletCourant() == 1;
     if (i->type == 3) {
         ActionValidation->setVisible(session_->Gestion().AucuneIONonEditee());
@@ -297,6 +319,7 @@ void TfrmVisuDBMValid::ActiverActions() {
     ActionResultatAC->setVisible(i->PeutSaisirResultatAC());
     ActionModifOperation->setVisible(i->PeutModifierOperation());
     ActionModifOperation->setEnabled(lignes);
+    separateurs();
 }
 
 bool TfrmVisuDBMValid::Selectionner(const QString& libelle) {
@@ -371,10 +394,7 @@ void TfrmVisuDBMValid::EditerCA() {
     TDBMInfos* i = Selection();
     if (!i) return;
     TDBMInfos copie = *i;
-    if (copie.type == 2 && lettre(copie.EDITION_CA) == QLatin1Char('N') && session_->Gestion().AucuneIONonEditee() &&
-        !session_->ExisteDONonEditee() && controlerDesequilibres())
-        return;
-    if (session_->EditerCA(copie)) RafraichirArbre();
+    if (session_->EditerCA(copie, [this] { return controlerDesequilibres(); })) RafraichirArbre();
 }
 
 void TfrmVisuDBMValid::EditerAC() {
@@ -485,11 +505,18 @@ TfrmAssistValidDBM::TfrmAssistValidDBM(TdmGestionDBM& session, const TDBMInfos& 
     }
     Currency cint, c7588;
     if (infos.type != 2 && session.Session().codeMetropole != QLatin1Char('E') && g.ContributionsApplicables() &&
-        g.DesequilibreContributions(cint, c7588))
-        page(QStringLiteral("Page_Contrib"),
-             {QStringLiteral("POUR INFORMATION"), QStringLiteral("Déséquilibre des contributions internes"),
-              QStringLiteral("Totaux : ") + MontantToStr(cint) + QStringLiteral("  ") + MontantToStr(c7588),
-              QStringLiteral("Différence : ") + MontantToStr((cint - c7588).abs())});
+        g.DesequilibreContributions(cint, c7588)) {
+        auto* l = page(QStringLiteral("Page_Contrib"),
+                       {QStringLiteral("POUR INFORMATION"), QStringLiteral("Déséquilibre des contributions internes")});
+        contributions_ = std::make_unique<db::Query>();
+        contributions_->SetConnection(&session.Main().MyConnection());
+        g.OuvrirContributions(*contributions_);
+        grilleContributions = GrilleContributions(g, *contributions_, nullptr);
+        l->addWidget(grilleContributions);
+        for (const QString& t : {QStringLiteral("Totaux : ") + MontantToStr(cint) + QStringLiteral("  ") + MontantToStr(c7588),
+                                 QStringLiteral("Différence : ") + MontantToStr((cint - c7588).abs())})
+            l->addWidget(new QLabel(t));
+    }
     if (nature == 1) {
         auto* l = page(QStringLiteral("Page_1"),
                        {QStringLiteral("Vous devez éditer la lettre à l'agent comptable avant de valider la D.B.M. N° _")});
@@ -512,6 +539,25 @@ TfrmAssistValidDBM::TfrmAssistValidDBM(TdmGestionDBM& session, const TDBMInfos& 
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
     for (QPushButton* b : {btPrecedent, btSuivant, btTerminer, btAnnuler, btFermer}) boutons->addWidget(b);
+    auto* aide = new TBoutonAide(this);
+    aide->setObjectName(QStringLiteral("btHelp"));
+    boutons->addWidget(aide);
+    // Each page its help: the first, the imbalance pages, the letter, then the last two.
+    connect(aide, &QPushButton::clicked, this, [this, nature] {
+        const QString nom = noms_.value(pages->currentIndex());
+        int contexte = 265;
+        if (nature == 0)
+            contexte = pages->currentIndex() == 0 ? 231 : pages->currentIndex() <= 2 ? 234 : 233;
+        else if (nom == QLatin1String("Page_0"))
+            contexte = 263;
+        else if (nom == QLatin1String("Page_Deseq"))
+            contexte = 2651;
+        else if (nom == QLatin1String("Page_Contrib"))
+            contexte = 2652;
+        else if (nom == QLatin1String("Page_1"))
+            contexte = 264;
+        ShowHelpContext(contexte);
+    });
     auto* tout = new QVBoxLayout(this);
     tout->addWidget(pages);
     tout->addLayout(boutons);
@@ -521,6 +567,12 @@ TfrmAssistValidDBM::TfrmAssistValidDBM(TdmGestionDBM& session, const TDBMInfos& 
     connect(btAnnuler, &QPushButton::clicked, this, [this] { reject(); });
     connect(btFermer, &QPushButton::clicked, this, [this] { accept(); });
     activer();
+}
+
+TfrmAssistValidDBM::~TfrmAssistValidDBM() {
+    // The grid's model lets go of the query before the query goes.
+    if (grilleContributions)
+        if (auto* m = qobject_cast<DatasetTableModel*>(grilleContributions->model())) m->SetDataset(nullptr);
 }
 
 QString TfrmAssistValidDBM::remplacer(QString t) const {

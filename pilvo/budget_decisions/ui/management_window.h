@@ -55,6 +55,7 @@ class TfrmVisuDBMValid : public MergingChildWindow {
     QAction* ActionResultatAC;
     QAction* ActionModifOperation;
     QAction* ActionRafraichir;
+    QAction* ActionRafraichirGrille;
 
     // The selected node's record (null for a plain node) and the tab of the decision type shown.
     TDBMInfos* Selection() const;
@@ -79,6 +80,9 @@ class TfrmVisuDBMValid : public MergingChildWindow {
     std::unique_ptr<db::Query> grille_;
     DatasetTableModel* modele_ = nullptr;
     QList<QAction*> outils_;
+    QAction* separateurArbre_ = nullptr;   // in the trees' pop-up, before the refresh
+    QAction* separateurGrille_ = nullptr;  // in the grids' pop-up, before the refresh
+    QAction* separateurMenu_ = nullptr;    // in the window's menu, before the refresh
     std::vector<std::unique_ptr<TDBMInfos>> infos_[4];  // one list per tab
     void remplirArbre(int onglet);
     void chargerGrille();
@@ -90,6 +94,7 @@ class TfrmAssistValidDBM : public QDialog {
     Q_OBJECT
   public:
     TfrmAssistValidDBM(TdmGestionDBM& session, const TDBMInfos& infos, QWidget* parent = nullptr);
+    ~TfrmAssistValidDBM() override;
     // 1 when the decision was validated (in the caller's transaction).
     static int ShowCreateModal(TdmGestionDBM& session, TDBMInfos& infos);
 
@@ -104,6 +109,7 @@ class TfrmAssistValidDBM : public QDialog {
     QPushButton* btTerminer;
     QPushButton* btAnnuler;
     QPushButton* btFermer;
+    QTableView* grilleContributions = nullptr;
     void Suivant();
     void Precedent();
     void Editer();
@@ -121,6 +127,7 @@ class TfrmAssistValidDBM : public QDialog {
     QStringList noms_;
     bool lettreImprimee_ = false;
     bool termine_ = false;
+    std::unique_ptr<db::Query> contributions_;  // the per-service grid of "Page_Contrib", when shown
     void activer();
     QString remplacer(QString texte) const;
 };

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "framework/ui/child_window_host.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
@@ -31,6 +32,10 @@ TfrmEtatModifications::TfrmEtatModifications(TdmMain& dm, const SessionContext& 
     boutons->addStretch();
     boutons->addWidget(ok);
     boutons->addWidget(annuler);
+    auto* aide = new TBoutonAide(this);
+    aide->setObjectName(QStringLiteral("btHelp"));
+    boutons->addWidget(aide);
+    connect(aide, &QPushButton::clicked, this, [] { ShowHelpContext(293); });
     auto* tout = new QVBoxLayout(this);
     tout->addWidget(groupe);
     tout->addLayout(boutons);

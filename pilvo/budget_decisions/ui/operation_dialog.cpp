@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "framework/ui/child_window_host.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/combo_tools.h"
@@ -148,6 +149,11 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
     boutons->addStretch();
     boutons->addWidget(btOK);
     boutons->addWidget(annuler);
+    auto* aide = new TBoutonAide(this);
+    aide->setObjectName(QStringLiteral("btHelp"));
+    boutons->addWidget(aide);
+    const int contexteAide = session.Nature() == 0 ? 211 : historique ? 2511 : 251;
+    connect(aide, &QPushButton::clicked, this, [contexteAide] { ShowHelpContext(contexteAide); });
     auto* tout = new QVBoxLayout(this);
     tout->addLayout(haut);
     tout->addWidget(gbEmettrices);
@@ -206,6 +212,7 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
                 rafraichirLignes();
             }));
     connect(edReference, &QLineEdit::textChanged, this, [this](const QString& t) { operation_.Reference = t; });
+    edReference->installEventFilter(this);
     modeleEmet_->SetDataset(&m.tqEmettrices);
     modeleRecept_->SetDataset(&m.tqReceptrices);
     rafraichirLignes();
@@ -279,9 +286,17 @@ void TfrmDetailDBM::cbCodeOpExit() {
 bool TfrmDetailDBM::eventFilter(QObject* objet, QEvent* evenement) {
     if (objet == cbCodeOp && evenement->type() == QEvent::FocusOut) RunGuarded([this] { cbCodeOpExit(); });
     const QEvent::Type t = evenement->type();
+    // In the reference no line is deleted: its Delete key edits the text; a grid gives it back.
+    if (objet == edReference && t == QEvent::FocusIn) {
+        ActionSupprimer->setEnabled(false);
+        for (QPushButton* b : btSupprimer) b->setEnabled(false);
+    }
     if (t == QEvent::FocusIn || t == QEvent::MouseButtonPress || t == QEvent::ContextMenu)
         for (int d = 0; d < 2; ++d)
-            if (grille(d) && (objet == grille(d) || objet == grille(d)->viewport())) direction_ = d;
+            if (grille(d) && (objet == grille(d) || objet == grille(d)->viewport())) {
+                direction_ = d;
+                if (t == QEvent::FocusIn) RunGuarded([this] { activerControles(); });
+            }
     return QDialog::eventFilter(objet, evenement);
 }
 

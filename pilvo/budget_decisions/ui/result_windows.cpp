@@ -1,5 +1,7 @@
 #include "pilvo/budget_decisions/ui/result_windows.h"
 
+#include <functional>
+
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -17,9 +19,23 @@
 #include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/standard_buttons.h"
 
 namespace qor::pilvo::budget_decisions {
+
+namespace {
+
+// The help button of the results' dialogs, on the context the dialog gives when clicked.
+QPushButton* boutonAide(QWidget* parent, std::function<int()> contexte) {
+    auto* aide = new TBoutonAide(parent);
+    aide->setObjectName(QStringLiteral("btHelp"));
+    QObject::connect(aide, &QPushButton::clicked, parent, [contexte = std::move(contexte)] { ShowHelpContext(contexte()); });
+    return aide;
+}
+
+}  // namespace
+
 
 namespace {
 
@@ -77,6 +93,7 @@ TfrmResultCA::TfrmResultCA(TDBMInfos& infos, TDBMGestion& gestion, QWidget* pare
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
     for (QPushButton* b : {btPrecedent, btSuivant, btEnregistrer, static_cast<QPushButton*>(annuler)}) boutons->addWidget(b);
+    boutons->addWidget(boutonAide(this, [this] { return pages->currentIndex() == 0 ? 266 : 267; }));
     auto* tout = new QVBoxLayout(this);
     tout->addWidget(pages);
     tout->addLayout(boutons);
@@ -152,6 +169,7 @@ TfrmResultAC::TfrmResultAC(TDBMInfos& infos, TDBMGestion& gestion, QWidget* pare
     boutons->addStretch();
     boutons->addWidget(btEnregistrer);
     boutons->addWidget(annuler);
+    boutons->addWidget(boutonAide(this, [] { return 268; }));
     tout->addLayout(boutons);
     connect(btEnregistrer, &QPushButton::clicked, this, guarded([this] { Enregistrer(); }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
@@ -204,6 +222,8 @@ TfrmVisuDeseqDBM::TfrmVisuDeseqDBM(bool lectureSeule, const TDBMDeltas& deltas, 
     boutons->addStretch();
     boutons->addWidget(btContinuer);
     boutons->addWidget(annuler);
+    boutons->addWidget(boutonAide(this, [lectureSeule] { return lectureSeule ? 2652 : 2661; }));
+    boutons->addWidget(boutonAide(this, [lectureSeule] { return lectureSeule ? 2651 : 2660; }));
     auto* tout = new QVBoxLayout(this);
     tout->addWidget(banniere(this));
     tout->addWidget(grille);
@@ -217,27 +237,33 @@ int TfrmVisuDeseqDBM::ShowCreateModal(bool lectureSeule, const TDBMDeltas& delta
     return d.exec();
 }
 
-TfrmVisuDeseqContribService::TfrmVisuDeseqContribService(bool lectureSeule, TDBMGestion& gestion, db::Query& contributions,
-                                                         Currency total0CINT, Currency total7588, QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(QStringLiteral("frmVisuDeseqContribService"));
-    setWindowTitle(QStringLiteral("Déséquilibre des contributions internes"));
-    grille = new QTableView(this);
-    modele_ = new DatasetTableModel(grille);
-    grille->setModel(modele_);
+QTableView* GrilleContributions(TDBMGestion& gestion, db::Query& contributions, QWidget* parent) {
+    auto* grille = new QTableView(parent);
+    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* modele = new DatasetTableModel(grille);
+    grille->setModel(modele);
     contributions.SetDisplayHandler(QStringLiteral("ACTIVITE_0CINT"), [](const db::Field& f) { return MontantToStr(f.AsCurrency()); });
     contributions.SetDisplayHandler(QStringLiteral("COMPTE_7588"), [](const db::Field& f) { return MontantToStr(f.AsCurrency()); });
-    modele_->SetDataset(&contributions);
+    modele->SetDataset(&contributions);
     const auto colonnes = gestion.ColonnesContributions();
     for (int c = 0; c < contributions.FieldCount(); ++c) {
         bool visible = false;
         for (const auto& col : colonnes)
             if (col.champ == contributions.Fields(c).FieldName()) {
                 visible = true;
-                modele_->SetColumnTitle(c, col.libelle);
+                modele->SetColumnTitle(c, col.libelle);
             }
         grille->horizontalHeader()->setSectionHidden(c, !visible);
     }
+    return grille;
+}
+
+TfrmVisuDeseqContribService::TfrmVisuDeseqContribService(bool lectureSeule, TDBMGestion& gestion, db::Query& contributions,
+                                                         Currency total0CINT, Currency total7588, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("frmVisuDeseqContribService"));
+    setWindowTitle(QStringLiteral("Déséquilibre des contributions internes"));
+    grille = GrilleContributions(gestion, contributions, this);
     lbTotal0CINT = new QLabel(MontantToStr(total0CINT), this);
     lbTotal7588 = new QLabel(MontantToStr(total7588), this);
     lbDifference = new QLabel(MontantToStr((total0CINT - total7588).abs()), this);

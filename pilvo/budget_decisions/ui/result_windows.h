@@ -77,6 +77,10 @@ class TfrmVisuDeseqDBM : public QDialog {
     QPushButton* btContinuer;
 };
 
+// A read-only grid of the per-service contributions ("Service", "Activité 0CINT", "Compte 7588")
+// over `contributions`, which outlives it.
+QTableView* GrilleContributions(TDBMGestion& gestion, db::Query& contributions, QWidget* parent);
+
 class TfrmVisuDeseqContribService : public QDialog {
     Q_OBJECT
   public:
@@ -90,8 +94,6 @@ class TfrmVisuDeseqContribService : public QDialog {
     QLabel* lbDifference;
     QPushButton* btContinuer;
 
-  private:
-    DatasetTableModel* modele_;
 };
 
 }  // namespace qor::pilvo::budget_decisions

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
@@ -20,7 +21,7 @@ TfrmDetailFondsRoulement::TfrmDetailFondsRoulement(TdmMain& dm, const SessionCon
                                                    QWidget* parent)
     : QDialog(parent), fonds_(dm, session), session_(session), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailFondsRoulement"));
-    setWindowTitle(QStringLiteral("Fonds de roulement"));
+    setWindowTitle(QStringLiteral("Montant au dernier compte financier"));
     auto boite = [&](bool editable) {
         auto* e = new TNumberEdit(this);
         e->SetDecimalCount(session.nbDecimales);
@@ -48,6 +49,10 @@ TfrmDetailFondsRoulement::TfrmDetailFondsRoulement(TdmMain& dm, const SessionCon
     boutons->addWidget(btOK);
     boutons->addWidget(btImprimer);
     boutons->addWidget(annuler);
+    auto* aide = new TBoutonAide(this);
+    aide->setObjectName(QStringLiteral("btHelp"));
+    boutons->addWidget(aide);
+    connect(aide, &QPushButton::clicked, this, [] { ShowHelpContext(272); });
     auto* tout = new QVBoxLayout(this);
     tout->addLayout(f);
     tout->addLayout(boutons);

@@ -9,9 +9,11 @@
 
 #include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
+#include "db/testing/test_database.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/standard_buttons.h"
 #include "pilvo/budget/ui/budget_line_grid.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
@@ -19,6 +21,8 @@
 #include "pilvo/budget_decisions/ui/line_dialog.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
+#include "pilvo/budget_decisions/ui/modifications_statement_dialog.h"
+#include "pilvo/budget_decisions/ui/working_capital_dialog.h"
 #include "pilvo/shell/main_services.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -29,6 +33,11 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QFocusEvent>
+#include <memory>
+#include <functional>
+#include "framework/ui/detail_window.h"
+#include <QTimer>
 
 using namespace qor;
 using namespace qor::pilvo::budget_decisions;
@@ -97,6 +106,12 @@ TEST_F(Fenetres, TheLineDialogStaysOpenOnARefusedLineAndClosesOnASavedOne) {
     d.btOKClick();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_OPERATIONS WHERE IMPUTATION_ID = 1 AND NUMERO = 1"), 1);
+    // Viewed, the line shows the grid of budget lines too, disabled with the panel.
+    op.RafraichirLignes();
+    TDBMLigne vue(session.Modele().tqEmettrices, 1, 0, op.OperationId());
+    TfrmDetailLigneDBM v(session, *code33, 2, vue, false);
+    EXPECT_TRUE(v.spGrilleImputation->isVisibleTo(&v));
+    EXPECT_FALSE(v.spGrilleImputation->isEnabled());
     session.AnnulerOperation();
 }
 
@@ -247,7 +262,9 @@ TEST_F(Fenetres, TheLineDialogFiltersTheKeysOfTheDomainAndActivityCodes) {
     // code begins with "0", "1" or "2".
     // (A typed domain disables the activity of an expense line: the activity comes first.)
     for (const Cas& k : {Cas{activite, "9x0ci*nt", "0CINT"}, Cas{activite, "13lab", "13LAB"}, Cas{activite, "*", ""},
-                         Cas{domaine, "pe*d a", "PED A"}, Cas{domaine, "op-spe_1", "OP-SPE_1"}}) {
+                         // A typed code stops at its nomenclature's length: 9 for an activity, 6 for a domain.
+                         Cas{activite, "13labo12345", "13LABO123"}, Cas{domaine, "pe*d a", "PED A"},
+                         Cas{domaine, "op-s_1", "OP-S_1"}, Cas{domaine, "op-spe_1", "OP-SPE"}}) {
         k.combo->lineEdit()->clear();
         QTest::keyClicks(k.combo, k.tape);
         EXPECT_EQ(k.combo->lineEdit()->text(), k.texte) << k.tape;
@@ -274,6 +291,68 @@ TEST_F(Fenetres, TheLineDialogFiltersTheKeysOfTheDomainAndActivityCodes) {
     domaine->lineEdit()->clear();
     QTest::keyClicks(domaine, "x*");
     EXPECT_EQ(domaine->lineEdit()->text(), "x*");
+}
+
+// A domain typed in the line dialog and unknown is created, on the user's yes, through the domain
+// dialog proposed the typed code: the label the user gives is the one created and recorded; a
+// cancelled dialog creates nothing.
+TEST_F(Fenetres, ATypedDomainIsCreatedThroughItsDialogUnderTheLabelGiven) {
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    const auto codes = ChargerCodes(c(), kEtab, 1, 1, false);
+    const TCodeOperation* code22 = nullptr;
+    for (const auto& k : codes)
+        if (k.CodeOperationID == 22) code22 = &k;
+    ASSERT_NE(code22, nullptr);
+    session.CommencerOperation();
+    TSaisieOperationDBM op(session, 0, -1);
+    op.SetCode(code22);
+    op.Reference = QStringLiteral("Ajout");
+    ASSERT_TRUE(op.PreparerAjout());
+    op.RafraichirLignes();
+    TDBMLigne ligne(session.Modele().tqReceptrices, 1, 1, op.OperationId());
+    TfrmDetailLigneDBM d(session, *code22, 0, ligne, false);
+    d.show();
+    auto* panneau = d.findChild<TPanelImputationWidget*>();
+    ASSERT_NE(panneau, nullptr);
+    ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Service, QStringLiteral("AP")));
+    panneau->Afficher();
+    QComboBox* domaine = panneau->Combo(1);
+    // The creation dialog, once it shows: what it proposes, then the label typed and OK, or cancel.
+    QString propose;
+    const auto repondre = [&propose](bool accepter) {
+        auto essai = std::make_shared<std::function<void()>>();
+        *essai = [&propose, accepter, essai] {
+            auto* dialogue = dynamic_cast<TfrmCModeleDetail*>(QApplication::activeModalWidget());
+            if (!dialogue) {
+                QTimer::singleShot(10, *essai);
+                return;
+            }
+            propose = dialogue->findChild<QLineEdit*>(QStringLiteral("edNumero"))->text();
+            if (!accepter) {
+                dialogue->reject();
+                return;
+            }
+            dialogue->findChild<QLineEdit*>(QStringLiteral("edLib"))->setText(QStringLiteral("Nouveau domaine"));
+            QTest::mouseClick(dialogue->btOk, Qt::LeftButton);
+        };
+        QTimer::singleShot(0, *essai);
+    };
+    for (const bool accepter : {false, true}) {
+        domaine->lineEdit()->clear();
+        QTest::keyClicks(domaine, "nouv");
+        d.edMontant->setText(QStringLiteral("10"));
+        messages.QueueAnswer(mrYes);  // "Ce domaine n'existe pas, voulez-vous le créer ?"
+        repondre(accepter);
+        d.btOKClick();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(propose, "NOUV");
+    }
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'NOUV'"), 1);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'NOUV' AND LIBELLE = 'Nouveau domaine'"), 1);
+    ASSERT_EQ(session.DomainesCrees.size(), 1u);
+    EXPECT_EQ(session.DomainesCrees[0].libelle, "Nouveau domaine");
+    EXPECT_EQ(d.Panel().GetDomaineCode(), "NOUV");
+    session.AnnulerOperation();
 }
 
 // The operation dialog's line actions work on the grid the user is in and on the line it shows
@@ -348,6 +427,17 @@ TEST_F(Fenetres, TheOperationDialogsActionsWorkOnTheUsersGridAndHighlightedLine)
         TfrmDetailDBM d(session, 1, 1, false, false);
         d.show();
         ASSERT_EQ(session.Modele().tqEmettrices.RecordCount(), 2);
+        // Entering the reference leaves no line to delete; back in a grid, its lines can be.
+        ASSERT_TRUE(d.btSupprimer[0]->isEnabled());
+        QFocusEvent dansReference(QEvent::FocusIn);
+        QApplication::sendEvent(d.edReference, &dansReference);
+        EXPECT_FALSE(d.ActionSupprimer->isEnabled());
+        EXPECT_FALSE(d.btSupprimer[0]->isEnabled());
+        EXPECT_FALSE(d.btSupprimer[1]->isEnabled());
+        QFocusEvent dansGrille(QEvent::FocusIn);
+        QApplication::sendEvent(d.DBGridVisuEmet, &dansGrille);
+        EXPECT_TRUE(d.ActionSupprimer->isEnabled());
+        EXPECT_TRUE(d.btSupprimer[0]->isEnabled());
         int colonne = 0;
         while (d.DBGridVisuEmet->isColumnHidden(colonne)) ++colonne;
         const QRect rang = d.DBGridVisuEmet->visualRect(d.DBGridVisuEmet->model()->index(1, colonne));
@@ -420,6 +510,30 @@ TEST_F(Fenetres, TheEntryWindowHoldsItsFlagCommitsWhatItsDialogSavedAndRollsBack
     w->close();
     QApplication::processEvents();
     if (fenetre) delete fenetre.data();
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A' AND FLAG = 'D'"), 0);
+}
+
+// A window whose list cannot be read once its flag is taken says so, closes and gives the flag back.
+TEST_F(Fenetres, AnEntryWindowThatCannotBeSetUpSaysSoClosesAndGivesItsFlagBack) {
+    auto admin = TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE CODES_OPERATIONS TO CODES_OPERATIONS_CACHEE");
+    TfrmVisuDBM* w = nullptr;
+    try {
+        w = TfrmVisuDBM::ShowCreate(1, fmReadWrite);
+    } catch (...) {
+        admin->Execute("RENAME TABLE CODES_OPERATIONS_CACHEE TO CODES_OPERATIONS");
+        FAIL() << "the set-up failure left the window";
+    }
+    admin->Execute("RENAME TABLE CODES_OPERATIONS_CACHEE TO CODES_OPERATIONS");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w, nullptr);
+    ASSERT_FALSE(messages.Messages().empty());
+    EXPECT_EQ(messages.Messages().back().text,
+              PrepareMessageText(QStringLiteral("Saisie de DBM impossible !\r\nLes paramètres de l'établissement ont été "
+                                                "modifiés par un autre utilisateur.")));
+    EXPECT_EQ(FindChildWindow<TfrmVisuDBMModification>(), nullptr);
+    EXPECT_FALSE(state->dm->InTransaction());
     EXPECT_EQ(entier("SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A' AND FLAG = 'D'"), 0);
 }
 
@@ -546,6 +660,26 @@ TEST_F(Fenetres, TheImbalanceViewsShowEachServiceAndTheContributionsDifferenceWi
     EXPECT_EQ(contributions.FieldByName("COMPTE_7588").AsCurrency(), Currency::fromUnits(80));
     TfrmVisuDeseqContribService contrib(false, gestion, contributions, cint, c7588);
     EXPECT_EQ(contrib.lbDifference->text(), MontantToStr(Currency::fromUnits(50)));
+}
+
+// The decisions' dialogs carry their help button; the working capital's is captioned after the
+// amount it keeps.
+TEST_F(Fenetres, TheDialogsCarryTheirHelpButton) {
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    TfrmDetailFondsRoulement fonds(*state->dm, state->Context(), false);
+    EXPECT_EQ(fonds.windowTitle(), "Montant au dernier compte financier");
+    TfrmEtatModifications etat(*state->dm, state->Context());
+    session.CommencerOperation();
+    TfrmDetailDBM operation(session, 0, -1, false, false);
+    TDBMGestion gestion(*state->dm, state->Context());
+    const auto deltas = gestion.CalculerDeltas();
+    TfrmVisuDeseqDBM services(true, *deltas);
+    for (QWidget* w : std::initializer_list<QWidget*>{&fonds, &etat, &operation, &services}) {
+        auto* aide = w->findChild<QPushButton*>(QStringLiteral("btHelp"));
+        ASSERT_NE(aide, nullptr) << w->objectName().toStdString();
+        EXPECT_EQ(aide->text(), TBoutonAide().text());
+    }
+    session.AnnulerOperation();
 }
 
 }  // namespace

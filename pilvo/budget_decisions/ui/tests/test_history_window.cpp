@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTest>
 
 #include "db/testing/printers.h"
 #include "framework/ui/numeric_edit.h"
@@ -45,6 +46,14 @@ TEST(FenetreHisto, TheSelectionDrivesTheSearchBoxesAndTheList) {
     w.RafraichirListe();
     ASSERT_EQ(w.Liste().RecordCount(), 1);
     EXPECT_EQ(w.Liste().FieldByName("NUMERO_DBM").AsString(), "2");
+    // Enter in the amount box lists the operations of the amount typed, the box keeping the focus.
+    w.show();
+    w.edMontant->setFocus();
+    w.edMontant->selectAll();
+    QTest::keyClicks(w.edMontant, "10");
+    QTest::keyClick(w.edMontant, Qt::Key_Return);
+    ASSERT_EQ(w.Liste().RecordCount(), 1);
+    EXPECT_EQ(w.Liste().FieldByName("NUMERO_DBM").AsString(), "DO 3");
 }
 
 }  // namespace

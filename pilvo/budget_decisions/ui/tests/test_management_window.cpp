@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
@@ -88,6 +90,7 @@ TEST_F(Gestion, EachKindShowsItsTabsAndTreesByState) {
     EXPECT_FALSE(w->pcMain->isTabVisible(3));
     QTreeWidgetItem* info = w->arbres[0]->topLevelItem(0);
     EXPECT_EQ(info->text(0), "DBM");
+    EXPECT_EQ(w->arbres[0]->currentItem(), info);  // the window opens on the tree's first node
     EXPECT_EQ(enfants(info), QStringList({"En attente de validation", "En attente d'édition", "Editées",
                                           "DBM n°1 du 10/01/2024"}));
     EXPECT_EQ(enfants(info->child(1)), QStringList{"DBM n°3 du 10/03/2024"});
@@ -113,6 +116,74 @@ TEST_F(Gestion, EachKindShowsItsTabsAndTreesByState) {
     EXPECT_TRUE(ordonnateur->pcMain->isTabVisible(3));
     EXPECT_FALSE(ordonnateur->pcMain->isTabVisible(0));
     EXPECT_EQ(ordonnateur->arbres[3]->topLevelItem(0)->text(0), "Décision Ordonnateur");
+}
+
+// The operation lines of an "M" code read "-" where they take and "+" where they give; the grid's
+// pop-up reloads the grid after a separator that shows only with the modification.
+TEST_F(Gestion, TheGridSignsTheAmountsOfAnMCodeAndOffersItsOwnRefresh) {
+    EcrireOperation(c(), 1, 1, 33, {{1, "E", "10"}, {2, "R", "10"}});
+    EcrireOperation(c(), 2, 2, 21, {{4, "E", "7"}, {1, "R", "7"}});
+    auto w = fenetre(1);
+    w->pcMain->setCurrentIndex(0);
+    ASSERT_TRUE(w->Selectionner(QStringLiteral("En attente de validation")));
+    QAbstractItemModel* m = w->grilles[0]->model();
+    ASSERT_NE(m, nullptr);
+    int depense = -1;
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (!w->grilles[0]->isColumnHidden(col) && m->headerData(col, Qt::Horizontal).toString() == "Dépense") depense = col;
+    ASSERT_GE(depense, 0);
+    ASSERT_EQ(m->rowCount(), 4);
+    const QString dix = MontantToStr(Currency::fromUnits(10));
+    EXPECT_EQ(m->index(0, depense).data().toString(), "-" + dix);
+    EXPECT_EQ(m->index(1, depense).data().toString(), "+" + dix);
+    // A "P" code's amounts carry no sign.
+    EXPECT_EQ(m->index(3, depense).data().toString(), MontantToStr(Currency::fromUnits(7)));
+
+    const QList<QAction*> grille = w->grilles[0]->actions();
+    ASSERT_EQ(grille.size(), 3);
+    EXPECT_EQ(grille[0], w->ActionModifOperation);
+    EXPECT_TRUE(grille[1]->isSeparator());
+    EXPECT_EQ(grille[2]->text(), "&Actualiser");
+    EXPECT_EQ(grille[2]->toolTip(), "Actualiser grille");
+    EXPECT_EQ(grille[2]->statusTip(), "Rafraîchit la liste des opérations de la grille");
+    EXPECT_EQ(grille[1]->isVisible(), w->ActionModifOperation->isVisible());
+    const QList<QAction*> arbre = w->arbres[0]->actions();
+    ASSERT_EQ(arbre.size(), 7);
+    EXPECT_TRUE(arbre[5]->isSeparator());
+    EXPECT_TRUE(arbre[5]->isVisible());  // the validation shows above it
+    EXPECT_EQ(arbre[6], w->ActionRafraichir);
+
+    // The grid's refresh reads the lines again, the tree staying where it is.
+    c().Execute("UPDATE LIGNES_OPERATIONS SET MONTANT = 12 WHERE OPERATION_ID = 1");
+    QTreeWidgetItem* avant = w->arbres[0]->currentItem();
+    grille[2]->trigger();
+    EXPECT_EQ(w->arbres[0]->currentItem(), avant);
+    m = w->grilles[0]->model();
+    EXPECT_EQ(m->index(0, depense).data().toString(), "-" + MontantToStr(Currency::fromUnits(12)));
+}
+
+// The validation wizard's internal-contributions page lists each service's 0CINT and 7588 amounts
+// above the totals.
+TEST_F(Gestion, TheWizardsContributionsPageListsEachService) {
+    EcrireOperation(c(), 1, 1, 21, {{6, "R", "30"}, {5, "R", "80"}});
+    auto w = fenetre(1);
+    TDBMInfos cat = TDBMInfos::CreateCategorie(1);
+    TfrmAssistValidDBM a(w->Session(), cat);
+    ASSERT_TRUE(a.Pages().contains("Page_Contrib"));
+    ASSERT_NE(a.grilleContributions, nullptr);
+    QAbstractItemModel* m = a.grilleContributions->model();
+    QStringList titres;
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (!a.grilleContributions->isColumnHidden(col)) titres << m->headerData(col, Qt::Horizontal).toString();
+    EXPECT_EQ(titres, QStringList({"Service", "Activité 0CINT", "Compte 7588"}));
+    ASSERT_EQ(m->rowCount(), 1);
+    QStringList ligne;
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (!a.grilleContributions->isColumnHidden(col)) ligne << m->index(0, col).data().toString();
+    EXPECT_EQ(ligne, QStringList({"AP", MontantToStr(Currency::fromUnits(30)), MontantToStr(Currency::fromUnits(80))}));
+    QStringList textes;
+    for (QLabel* l : a.pages->widget(a.Pages().indexOf("Page_Contrib"))->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.contains("Différence : " + MontantToStr(Currency::fromUnits(50))));
 }
 
 TEST_F(Gestion, TheWizardValidatesOnlyOnceTheLetterIsPrinted) {
