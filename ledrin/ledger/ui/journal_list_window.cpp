@@ -10,6 +10,7 @@
 
 #include "framework/globals.h"
 #include "framework/tools.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
@@ -103,6 +104,8 @@ void TfrmVisuListeJournaux::RefreshData() {
     // The three numbers and the date are centred.
     for (int c = 0; c < 4; ++c) modele_->SetColumnAlignment(c, Qt::AlignHCenter | Qt::AlignVCenter);
     grille->setColumnHidden(8, true);
+    // The amounts keep twenty digits' width and their whole title, whatever the window's width.
+    for (int c = 6; c < 8; ++c) grille->setColumnWidth(c, LargeurColonne(grille->fontMetrics(), 20, titres[c]));
     grille->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     const int rang = dm_->tqGrilleVisu().IsEmpty() ? -1 : dm_->tqGrilleVisu().RecNo() - 1;
     if (rang >= 0) grille->selectRow(rang);

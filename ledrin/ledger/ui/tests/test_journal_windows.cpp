@@ -146,6 +146,9 @@ TEST_F(Fenetres, ListAmountSelectionReadsACommaAsTheDecimalSeparator) {
             << c;
     EXPECT_EQ(m->index(0, 6).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
+    // The amounts' titles show whole.
+    for (int c = 6; c < 8; ++c)
+        EXPECT_GE(liste->grille->columnWidth(c), liste->grille->horizontalHeader()->sectionSizeHint(c)) << c;
 }
 
 // The list's grid offers its commands in its pop-up menu, enabled once it holds lines.
