@@ -108,6 +108,8 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
                      QStringLiteral("Paiements externes"), QStringLiteral("Paiements manuels")});
     cbSelection->clear();
     cbSelection->addItems({QStringLiteral("Tout"), QString::fromUtf8("Un établissement")});
+    // A drop-down list: only one of the lines offered can name the establishment listed and printed.
+    cbSearch->setEditable(false);
     cbSearch->clear();
     cbSearch->addItems(etablissements_);
     cbSearch->setMinimumWidth(150);

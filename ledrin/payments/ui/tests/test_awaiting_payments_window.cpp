@@ -2,6 +2,9 @@
 // payment validated meanwhile, cancel and recall, and the five documents read back by pdftotext.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -142,6 +145,13 @@ TEST_F(ListeEnAttente, ScopeAllOrOneEstablishment) {
     EXPECT_FALSE(w->cbSearch->isHidden());
     EXPECT_EQ(w->EtablissementChoisi(), QStringLiteral("0750002B"));
     EXPECT_FALSE(lignes().contains(QStringLiteral("40/Interne")));
+    EXPECT_TRUE(lignes().contains(QStringLiteral("30/Manuel")));
+    // Typing into the establishment box picks a line or nothing; it never becomes a code of its own.
+    QWidget* boite = w->cbSearch->lineEdit() ? static_cast<QWidget*>(w->cbSearch->lineEdit()) : w->cbSearch;
+    if (QLineEdit* e = w->cbSearch->lineEdit()) e->selectAll();
+    QTest::keyClicks(boite, QStringLiteral("9999"));
+    QTest::keyClick(boite, Qt::Key_Return);
+    EXPECT_EQ(w->EtablissementChoisi(), QStringLiteral("0750002B"));
     EXPECT_TRUE(lignes().contains(QStringLiteral("30/Manuel")));
 }
 
