@@ -220,9 +220,11 @@ void TfrmVisuBenef::Delete() {
     if (id <= 0) return;
     if (dmMain()->GetMessage(73) != mrYes) return;
     const std::int64_t suivant = GetIdSuivant();
+    const QString numero = numeroCourant();
     const TIssueEcriture r = dm_->SupprimerBeneficiaire(id);
     if (r.etat == TIssueEcriture::Etat::Echec) throw EQorError(r.texte);
     if (r.etat == TIssueEcriture::Etat::Refuse) {
+        if (r.message == 94) AvertirBeneficiaireIntrouvable(*dmMain(), numero);
         dmMain()->GetMessage(r.message);
         aRetrouver_ = id;
     } else {

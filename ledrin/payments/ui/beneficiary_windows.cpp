@@ -89,6 +89,13 @@ QPushButton* boutonAide(QDialog* d, QDialogButtonBox* boutons, std::function<int
 
 }  // namespace
 
+void AvertirBeneficiaireIntrouvable(TdmMain& main, const QString& numero) {
+    const QString texte = L("Aucune occurrence n'a été trouvée pour le bénéficiaire [") + numero.trimmed() +
+                          QStringLiteral("].");
+    main.Log('I', QStringLiteral("LEDR : ") + texte, QStringLiteral("TdmBeneficiaire.RechercheBeneficiaire"));
+    MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+}
+
 // ---------------------------------------------------------------- bank fields
 
 TGroupeBancaire::TGroupeBancaire(QWidget* parent, TdmBeneficiaire& dm) : dm_(dm) {
@@ -567,11 +574,7 @@ bool TfrmDetailBeneficiaire::Preparer(int mode, std::int64_t id, const QString& 
         benef_ = dm_.RechercheBeneficiaire(id, &empreinte_);
         if (!benef_) {
             // Deleted meanwhile on another workstation.
-            const QString texte = L("Aucune occurrence n'a été trouvée pour le bénéficiaire [") +
-                                  (numero.trimmed().isEmpty() ? QString::number(id) : numero.trimmed()) +
-                                  QStringLiteral("].");
-            main_.Log('I', QStringLiteral("LEDR : ") + texte, QStringLiteral("TdmBeneficiaire.RechercheBeneficiaire"));
-            MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+            AvertirBeneficiaireIntrouvable(main_, numero.trimmed().isEmpty() ? QString::number(id) : numero);
             main_.GetMessage(94);
             return false;
         }

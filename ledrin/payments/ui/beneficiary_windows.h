@@ -25,6 +25,10 @@ class TdmMain;
 
 namespace qor::ledrin::payments {
 
+// A beneficiary looked for by its number and gone (deleted on another workstation): logged and told,
+// before the caller's own message.
+void AvertirBeneficiaireIntrouvable(TdmMain& main, const QString& numero);
+
 // The bank fields both windows share: mode, IBAN, BIC, RIB, bank name and the hidden SEPA box, laid
 // out by the year's SEPA switch and the mode's classification.
 class TGroupeBancaire {

@@ -128,6 +128,24 @@ TEST_F(ListeBenef, AUsedBeneficiaryIsKeptAnUnusedOneGoesWithItsPayees) {
     EXPECT_FALSE(poste.dm->InTransaction());
 }
 
+// A beneficiary deleted meanwhile (here by the data module's own deletion, as another workstation
+// would) is named by its number before message 94.
+TEST_F(ListeBenef, DeletingABeneficiaryAlreadyGoneNamesItBeforeMessage94) {
+    auto w = ouvrir();
+    w->Positionner(4);
+    w->RafraichirListe();
+    ASSERT_EQ(w->GetIdCourant(), 4);
+    ASSERT_TRUE(w->Module().SupprimerBeneficiaire(4).Ecrit());
+    box.QueueAnswer(mrYes);
+    w->ActionSupprimer->trigger();
+    QStringList textes;
+    for (const auto& m : box.Messages()) textes << m.text;
+    ASSERT_EQ(textes.size(), 3) << "the question, the warning, message 94";
+    EXPECT_EQ(textes.mid(1), QStringList({QString::fromUtf8("Aucune occurrence n'a été trouvée pour le bénéficiaire [90003D]."),
+                                          poste.dm->GetMessageTexte(94)}));
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
 // Another user holds the beneficiary: the deletion waits past the lock time-out, says another user
 // is changing it, and deletes nothing; released, it goes.
 TEST_F(ListeBenef, ABeneficiaryHeldByAnotherUserIsNotDeleted) {
