@@ -301,12 +301,15 @@ void TfrmDetailPaiementManuel::ChangerEtablissement() {
     // Whatever the mode, another establishment pays from its own treasury account, else its first
     // account; paid pour ordre it offers its transfer accounts beside its pour-ordre ones.
     chargement_ = true;
-    if (cbDestination->currentIndex() == kPourOrdre)
+    const bool pourOrdre = cbDestination->currentIndex() == kPourOrdre;
+    const bool aucunPMTD = dm_.ListeComptePaiement(etabId_, {QStringLiteral("PMTD")}).empty();
+    if (pourOrdre)
         remplirComptes({QStringLiteral("PMTD"), QStringLiteral("PMTO")}, idChoisi(cbComptePaiement, comptes_));
     else
         remplirComptes({QStringLiteral("PMTD")}, dm_.ComptePMECR(etabId_));
     chargement_ = false;
-    if (comptes_.empty() && cbDestination->currentIndex() != kPourOrdre)
+    // Told whatever the destination: the establishment has no payment account of its own.
+    if (aucunPMTD)
         MessageDlgQOR(QString::fromUtf8("Aucun compte de paiement pour cet établissement."), mtWarning, mbOKOnly, 0);
 }
 
