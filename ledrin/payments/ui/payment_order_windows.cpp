@@ -529,7 +529,8 @@ void TfrmVisuOrdresDePaiement::Editer() {
     if (n.ordreId != -1 && n.bordereauId < 0) return;
     try {
         const auto entete = TEntetePage::Courant();
-        const QString comptable = dm_->NomComptable(ContexteSession().etablissementId);
+        // The establishment's accounting officer: the agency's for a member establishment.
+        const QString comptable = EtablissementCourant ? EtablissementCourant->COMPTABLE : QString();
         const auto resultat = dm_->Editer(bordereau, [&] {
             auto r = CreerDocumentOrdres(*dm_, entete, comptable);
             return apercu(*r);

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
@@ -93,6 +94,26 @@ TEST_F(FenetreOrdres, EditerIssuesOnlyWhatWasPrinted) {
     w->Editer();
     EXPECT_EQ(apercus, 2);
     EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// Orders and slips are signed by the establishment's accounting officer: for a member establishment,
+// the agency's, whatever the member's own row holds.
+TEST_F(FenetreOrdres, OrdersAreSignedByTheAgencysAccountingOfficer) {
+    Sql("UPDATE ETABLISSEMENTS SET COMPTABLE = 'M. AGENCE' WHERE ETABLISSEMENT_ID = AGENCE_ID");
+    Sql("UPDATE ETABLISSEMENTS SET COMPTABLE = NULL WHERE ETABLISSEMENT_ID <> AGENCE_ID");
+    TEtablissement membre;
+    membre.Load(QStringLiteral("0750002B"));
+    ASSERT_NE(membre.ETABLISSEMENT_ID, membre.AGENCE_ID);
+    EtablissementCourant = &membre;
+    QString texte;
+    w->apercu = [&texte](report::Report& r) {
+        texte = PdfEnTexte(r);
+        return false;
+    };
+    documents();
+    w->Editer();
+    EtablissementCourant = nullptr;
+    EXPECT_TRUE(texte.contains(QStringLiteral("M. AGENCE"))) << texte.toStdString();
 }
 
 // Another workstation's run in progress: refused before any preview, with the reason, nothing stored.
