@@ -23,6 +23,7 @@
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/payments/ui/internal_payment_windows.h"
+#include "ledrin/payments/ui/external_payment_window.h"
 #include "ledrin/payments/ui/manual_payment_window.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/payments/payment_reception.h"
@@ -548,3 +549,20 @@ TEST(ImpressionEnAttente, VentilationSetsTheListsAside) {
 }
 
 }  // namespace
+
+// The print dialog's Aide opens its help and closes nothing; the payment windows give their help
+// contexts to F1.
+TEST(ImpressionEnAttente, HelpOfThePrintDialogAndThePaymentWindows) {
+    qor::testing::EnsureApplication("test_awaiting_payments_window");
+    TfrmEditionPaiementEnAttente d;
+    QPushButton* aide = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Aide")) aide = b;
+    ASSERT_NE(aide, nullptr);
+    d.show();
+    aide->click();
+    EXPECT_TRUE(d.isVisible()) << "Aide closes nothing";
+    EXPECT_EQ(TfrmEditionPaiementEnAttente::kAide, 534);
+    EXPECT_EQ(TfrmDetailPaiementExterne::kAide, 532);
+    EXPECT_EQ(TfrmDetailPaiementManuel::kAide, 533);
+}

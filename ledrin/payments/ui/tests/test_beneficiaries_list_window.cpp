@@ -9,6 +9,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QProcess>
+#include "framework/ui/tests/support_application.h"
+#include <QCheckBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -312,4 +315,19 @@ TEST_F(ListeBenef, TheDetailWindowAndGoToFollowTheList) {
     w->edAtteindre->setText(QStringLiteral("ZZZ"));
     EXPECT_EQ(w->GetIdCourant(), 3);
     Sql("DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 5");
+}
+
+// The print dialog: its box unticked at opening, and an Aide that closes nothing.
+TEST(ImpressionBeneficiaires, TheDialogsAideClosesNothing) {
+    qor::testing::EnsureApplication("test_beneficiaries_list_window");
+    TfrmImpressionDestinataires d;
+    EXPECT_FALSE(d.cbDestinataires->isChecked());
+    QPushButton* aide = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Aide")) aide = b;
+    ASSERT_NE(aide, nullptr);
+    d.show();
+    aide->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(TfrmImpressionDestinataires::kAide, 516);
 }
