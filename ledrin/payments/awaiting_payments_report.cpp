@@ -1,6 +1,7 @@
 #include "ledrin/payments/awaiting_payments_report.h"
 
 #include "framework/tools.h"
+#include "ledrin/payments/report_rules.h"
 #include "platform/db/query.h"
 
 namespace qor::ledrin::payments {
@@ -71,6 +72,13 @@ std::vector<Colonne> colonnes(TDocumentAttente d) {
                     {L("Pour Ordre"), "POUR_ORDRE", 34, true}};
     }
     return {};
+}
+
+// The flags' columns print a check box, ticked ("X") on the value given.
+bool estCoche(const Colonne& c) {
+    static const QStringList drapeaux{QStringLiteral("ANNULE"), QStringLiteral("A_MODIFIER"), QStringLiteral("NON_AUTO"),
+                                      QStringLiteral("EXTERNE"), QStringLiteral("DIFFERE"), QStringLiteral("ORDRE")};
+    return !c.montant && drapeaux.contains(c.champ);
 }
 
 QStringList champs(TDocumentAttente d) {
@@ -249,11 +257,17 @@ std::unique_ptr<report::Report> CreerDocument(TDocumentAttente document, const r
             }, place);
             continue;
         }
+        if (estCoche(c)) {
+            CaseACocher(ligne, c.champ, x - c.largeur, c.largeur);
+            continue;
+        }
         auto& f = ligne.addField(c.champ, place, c.montant ? masque : QString());
         if (c.montant) f.setAlignment(Qt::AlignRight);
     }
     gh.setHeight(hautTitres + 8);
     ligne.setHeight(5);
+    // The lists rule the 21st row of each page, where the paper forms expect it.
+    if (!ventilation) RegleApresLignesDeLaPage(ligne, x, 20);
     // The sums: the amount (the line's in the internal list) and the pieces; every amount of the
     // ventilation and its count.
     QStringList sommes;

@@ -1,6 +1,7 @@
 #include "ledrin/payments/external_payments_report.h"
 
 #include "framework/bank_identifiers.h"
+#include "ledrin/payments/report_rules.h"
 #include "platform/report/data_source.h"
 
 namespace qor::ledrin::payments {
@@ -72,6 +73,8 @@ std::unique_ptr<report::Report> CreerEtatPaiementsExternes(const TPaiementsLus& 
         if (montant) f.setAlignment(Qt::AlignRight | Qt::AlignTop);
     }
     ligne.setHeight(5);
+    // The row that follows the page's first 19 is ruled, where the paper forms expect it.
+    RegleApresLignesDeLaPage(ligne, largeur, 19);
 
     r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT"));
     Band& resume = r->addBand(BandKind::Summary);

@@ -396,18 +396,6 @@ TdmOrdresDePaiement::TEntete TdmOrdresDePaiement::RecupEntEtab(const QString& et
     }
 }
 
-QString TdmOrdresDePaiement::NomComptable(const QString& etablissement) {
-    try {
-        return db::ScalarString(dm_.MyConnection(),
-                                QStringLiteral("SELECT COMPTABLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
-                                {{QStringLiteral("e"), etablissement}})
-            .trimmed();
-    } catch (const std::exception& e) {
-        echec(L("LEDRIN : Erreur lors de la construction de la requête de recherche de l'entête établissement : "), e,
-              QStringLiteral("NomComptable"));
-    }
-}
-
 int TdmOrdresDePaiement::RechercherNumeroOrdre(const QString& etablissement) {
     try {
         return static_cast<int>(db::ScalarInteger(

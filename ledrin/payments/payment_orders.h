@@ -109,8 +109,6 @@ class TdmOrdresDePaiement {
         QString patronyme, ville;
     };
     TEntete RecupEntEtab(const QString& etablissement);
-    // The accounting officer's name of an establishment (who signs orders and slips).
-    QString NomComptable(const QString& etablissement);
 
     int RechercherNumeroOrdre(const QString& etablissement);
     int RechercherNumeroBordereau(const QString& etablissement);

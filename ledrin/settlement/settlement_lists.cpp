@@ -113,7 +113,9 @@ namespace {
 // replenishment with a RIB); 0: every payment on an account of function "PMTD" without the mode's
 // function. Columns: establishment, name, reference, amount, RIB, payee, origin, the payment
 // account's id, number and label, beneficiary, key, mode label, BIC, IBAN.
-QString selectionListe(int classe, bool enAttente, bool externes) {
+// `fichierSepa`: the SEPA file pays every line of a mode that is not Treasury cheque, cash or abroad
+// on both sides, and every replenishment with an IBAN; none of them is listed beside it.
+QString selectionListe(int classe, bool enAttente, bool externes, bool fichierSepa) {
     const auto condition = [&](const QString& t) {
         return enAttente ? QStringLiteral("e.COMPTE_DEPOT_ID = :cd AND %1.DATE_VALIDATION IS NOT NULL AND %1.REGLEMENT_ID "
                                           "IS NULL AND %1.DIFFERER = 'N' ")
@@ -134,6 +136,10 @@ QString selectionListe(int classe, bool enAttente, bool externes) {
     const QString classee = QStringLiteral("(mp.CLASSEMENT_SUR_PLACE = :classe OR mp.CLASSEMENT_EXTERNE = :classe) ");
     const QString virement = QStringLiteral(
         "(mp.CLASSEMENT_SUR_PLACE IN (1, 5, 6, 98) OR mp.CLASSEMENT_EXTERNE IN (1, 5, 6, 98))");
+    const QString horsFichierSepa = QStringLiteral(
+        "((mp.CLASSEMENT_SUR_PLACE = 8 AND mp.CLASSEMENT_EXTERNE = 8) OR (mp.CLASSEMENT_SUR_PLACE = 2 AND "
+        "mp.CLASSEMENT_EXTERNE = 2) OR (mp.CLASSEMENT_SUR_PLACE = 99 AND mp.CLASSEMENT_EXTERNE = 99))");
+    const bool sepa = classe > 0 && fichierSepa;
     const QString colonnes = QStringLiteral(
         "SELECT p.ETABLISSEMENT_ID, e.PATRONYME, COALESCE(%1.%2, ''), %1.MONTANT, COALESCE(%1.RIB, ''), %3, "
         "p.ORIGINE_ID, c.COMPTE_CG_ID, c.NUMERO, COALESCE(c.LIBELLE, ''), %4, %1.%5, COALESCE(mp.LIBELLE, ''), "
@@ -157,7 +163,12 @@ QString selectionListe(int classe, bool enAttente, bool externes) {
                           QStringLiteral("AND NOT (COALESCE(l.RIB, '') <> '' AND (%1 OR COALESCE(o.RECONSTITUTION_AVANCE, "
                                          "'N') = 'O')) ")
                               .arg(virement)
-                    : QString());
+                    : QString()) +
+        (sepa ? QStringLiteral("AND NOT (o.OPERATION_BUDGETAIRE_ID IS NOT NULL AND ((COALESCE(o.RECONSTITUTION_AVANCE, "
+                               "'N') <> 'O' AND NOT %1) OR (o.RECONSTITUTION_AVANCE = 'O' AND l.TYPE_DESTINATAIRE_ID = "
+                               "'B' AND COALESCE(l.IBAN, '') <> ''))) ")
+                    .arg(horsFichierSepa)
+              : QString());
     const QString manuels =
         QStringLiteral(" UNION ALL ") +
         colonnes.arg(QStringLiteral("m"), QStringLiteral("REFERENCE"), payee.arg(QStringLiteral("m")),
@@ -171,7 +182,8 @@ QString selectionListe(int classe, bool enAttente, bool externes) {
         QStringLiteral("AND m.TYPE_DESTINATAIRE_ID IN ('B', 'D') ") +
         (classe > 0 ? QStringLiteral("AND ") + classee +
                           QStringLiteral("AND NOT (COALESCE(m.RIB, '') <> '' AND %1) ").arg(virement)
-                    : QString());
+                    : QString()) +
+        (sepa ? QStringLiteral("AND %1 ").arg(horsFichierSepa) : QString());
     const QString exterieurs =
         externes ? QStringLiteral(" UNION ALL SELECT p.ETABLISSEMENT_ID, e.PATRONYME, COALESCE(x.REFERENCE_1, ''), "
                                   "x.MONTANT, COALESCE(x.RIB, ''), COALESCE(x.DESTINATAIRE, ''), p.ORIGINE_ID, "
@@ -215,7 +227,8 @@ std::vector<TLigneListe> TdmReglement::liste(int classe, int compteDepot, std::i
         v.push_back({QStringLiteral("r"), static_cast<long long>(reglement)});
     std::vector<TLigneListe> r;
     try {
-        auto q = db::OpenStatement(dm_.MyConnection(), selectionListe(classe, enAttente, classe == 0), v);
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   selectionListe(classe, enAttente, classe == 0, fichier && InstallationSepa()), v);
         for (q->First(); !q->Eof(); q->Next()) {
             TLigneListe a;
             a.etablissementId = texte(*q, 0);

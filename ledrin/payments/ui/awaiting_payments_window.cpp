@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/user.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
@@ -80,7 +82,12 @@ TfrmEditionPaiementEnAttente::TfrmEditionPaiementEnAttente(QWidget* parent) : QD
         for (QRadioButton* b : {rbGlobale, rbInternes, rbExternes, rbManuels}) b->setEnabled(true);
         rbGlobale->setChecked(true);
     });
-    lay->addLayout(PiedOKAnnulerAide(this).ligne);
+    auto pied = PiedOKAnnulerAide(this);
+    pied.BoutonAide->SetModalResult(0);
+    connect(pied.BoutonAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAide); }));
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([] { ShowHelpContext(kAide); }));
+    lay->addLayout(pied.ligne);
 }
 
 int TfrmEditionPaiementEnAttente::Choix() const {
@@ -108,6 +115,8 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
                      QStringLiteral("Paiements externes"), QStringLiteral("Paiements manuels")});
     cbSelection->clear();
     cbSelection->addItems({QStringLiteral("Tout"), QString::fromUtf8("Un établissement")});
+    // A drop-down list: only one of the lines offered can name the establishment listed and printed.
+    cbSearch->setEditable(false);
     cbSearch->clear();
     cbSearch->addItems(etablissements_);
     cbSearch->setMinimumWidth(150);

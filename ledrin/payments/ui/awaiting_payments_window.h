@@ -19,6 +19,7 @@ namespace qor::ledrin::payments {
 class TfrmEditionPaiementEnAttente : public QDialog {
     Q_OBJECT
   public:
+    static constexpr int kAide = 534;
     explicit TfrmEditionPaiementEnAttente(QWidget* parent = nullptr);
     // 0 global, 1 internal, 2 external, 3 manual, 4 ventilation.
     int Choix() const;

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -19,6 +20,7 @@
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 #include "framework/ui/main_form.h"
@@ -46,7 +48,12 @@ TfrmImpressionDestinataires::TfrmImpressionDestinataires(QWidget* parent) : QDia
     auto* l = new QVBoxLayout(this);
     cbDestinataires = new QCheckBox(QStringLiteral("Destinataires"), this);
     l->addWidget(cbDestinataires);
-    l->addLayout(PiedOKAnnulerAide(this).ligne);
+    auto pied = PiedOKAnnulerAide(this);
+    pied.BoutonAide->SetModalResult(0);
+    connect(pied.BoutonAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAide); }));
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([] { ShowHelpContext(kAide); }));
+    l->addLayout(pied.ligne);
 }
 
 int TfrmImpressionDestinataires::ShowCreateModal(bool& destinataires, QWidget* parent) {
@@ -220,9 +227,11 @@ void TfrmVisuBenef::Delete() {
     if (id <= 0) return;
     if (dmMain()->GetMessage(73) != mrYes) return;
     const std::int64_t suivant = GetIdSuivant();
+    const QString numero = numeroCourant();
     const TIssueEcriture r = dm_->SupprimerBeneficiaire(id);
     if (r.etat == TIssueEcriture::Etat::Echec) throw EQorError(r.texte);
     if (r.etat == TIssueEcriture::Etat::Refuse) {
+        if (r.message == 94) AvertirBeneficiaireIntrouvable(*dmMain(), numero);
         dmMain()->GetMessage(r.message);
         aRetrouver_ = id;
     } else {

@@ -19,6 +19,7 @@ namespace qor::ledrin::payments {
 class TfrmImpressionDestinataires : public QDialog {
     Q_OBJECT
   public:
+    static constexpr int kAide = 516;
     explicit TfrmImpressionDestinataires(QWidget* parent = nullptr);
     // The modal result; `destinataires` the box's state.
     static int ShowCreateModal(bool& destinataires, QWidget* parent = nullptr);

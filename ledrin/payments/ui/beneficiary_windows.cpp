@@ -4,14 +4,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/bank_identifiers.h"
 #include "framework/column_length.h"
@@ -20,8 +24,11 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/guarded_handler.h"
 #include "framework/ui/search_combo.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor::ledrin::payments {
 
@@ -55,7 +62,39 @@ QLineEdit* edit(QWidget* parent, bool capitales = true) {
     return e;
 }
 
+// A click into an empty masked bank field would leave the caret behind the mask's blanks, where
+// nothing typed is taken: it goes back to the first position.
+class CurseurEnTete : public QObject {
+  public:
+    explicit CurseurEnTete(QLineEdit* e) : QObject(e), e_(e) { e->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* ev) override {
+        if (o == e_ && ev->type() == QEvent::MouseButtonRelease && lettresEtChiffres(e_->text()).isEmpty())
+            e_->setCursorPosition(0);
+        return false;
+    }
+
+  private:
+    QLineEdit* e_;
+};
+
+// The Aide button of a dialog, and F1, open the help at the context `contexte` gives when asked.
+QPushButton* boutonAide(QDialog* d, QDialogButtonBox* boutons, std::function<int()> contexte) {
+    auto* b = BoutonGere<TBoutonAide>(d);
+    boutons->addButton(b, QDialogButtonBox::HelpRole);
+    QObject::connect(b, &QPushButton::clicked, d, guarded([contexte] { ShowHelpContext(contexte()); }));
+    QObject::connect(new QShortcut(QKeySequence::HelpContents, d), &QShortcut::activated, d,
+                     guarded([contexte] { ShowHelpContext(contexte()); }));
+    return b;
+}
+
 }  // namespace
+
+void AvertirBeneficiaireIntrouvable(TdmMain& main, const QString& numero) {
+    const QString texte = L("Aucune occurrence n'a été trouvée pour le bénéficiaire [") + numero.trimmed() +
+                          QStringLiteral("].");
+    main.Log('I', QStringLiteral("LEDR : ") + texte, QStringLiteral("TdmBeneficiaire.RechercheBeneficiaire"));
+    MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+}
 
 // ---------------------------------------------------------------- bank fields
 
@@ -66,6 +105,8 @@ TGroupeBancaire::TGroupeBancaire(QWidget* parent, TdmBeneficiaire& dm) : dm_(dm)
     edBic = edit(parent);
     edBic->setMaxLength(11);
     edRib = edit(parent);
+    new CurseurEnTete(edIban);
+    new CurseurEnTete(edRib);
     edDomiciliation = edit(parent);
     lbRib = new QLabel(QStringLiteral("R.I.B."), parent);
     lbDomiciliation = new QLabel(QStringLiteral("Domiciliation"), parent);
@@ -245,6 +286,7 @@ TfrmBeneficiairesDeMemeRib::TfrmBeneficiairesDeMemeRib(const QString& genre, con
     auto* boutons = new QDialogButtonBox(this);
     btIgnorer = boutons->addButton(QStringLiteral("Ignorer"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    btAide = boutonAide(this, boutons, [] { return kAide; });
     connect(btIgnorer, &QPushButton::clicked, this, [this] { done(mrIgnore); });
     connect(btAnnuler, &QPushButton::clicked, this, [this] { done(mrCancel); });
     lay->addWidget(boutons);
@@ -259,7 +301,8 @@ int montrerMemeCompte(QWidget* parent, const QString& genre, const QString& comp
 
 QString compteAffiche(const QString& rib, const QString& iban, bool sepa, int modeId) {
     if (ModeSEPA && sepa) return FormaterIBAN(iban);
-    return TdmBeneficiaire::MasqueRib(modeId, CodeMetropole).masque.isEmpty() ? rib : FormaterRIB(rib);
+    // Laid out as its field's mask lays it: French groups, or the free form abroad and for mode 99.
+    return TdmBeneficiaire::FormaterRibSelonMode(rib, modeId, CodeMetropole);
 }
 
 }  // namespace
@@ -292,6 +335,7 @@ TfrmDetailDestinataire::TfrmDetailDestinataire(TdmMain& main, TdmBeneficiaire& d
         if (Valider()) accept();
     });
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    btAide = boutonAide(this, boutons, [] { return kAide; });
     form->addRow(boutons);
     connect(banque->cbModePaiement, &QComboBox::currentIndexChanged, this, [this] { banque->ModeChange(ModeSEPA); });
     connect(banque->edIban, &QLineEdit::editingFinished, this, [this] {
@@ -449,13 +493,8 @@ TfrmDetailBeneficiaire::TfrmDetailBeneficiaire(TdmMain& main, TdmBeneficiaire& d
     connect(sgDestinataires, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (ActionModifier->isEnabled()) ModifierDestinataire(row);
     });
-    connect(sgDestinataires, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        const bool vue = mode_ == 2;
-        const QString nom = row >= 0 && sgDestinataires->item(row, 0) ? sgDestinataires->item(row, 0)->text() : QString();
-        ActionAjouter->setEnabled(!vue);
-        ActionModifier->setEnabled(!vue && !nom.isEmpty() && nom != QLatin1String("DIVERS CREANCIERS"));
-        ActionSupprimer->setEnabled(!vue && !nom.isEmpty());
-    });
+    connect(sgDestinataires, &QTableWidget::currentCellChanged, this, [this] { ActiverActions(); });
+    sgDestinataires->installEventFilter(this);
     pcDetailBenef->addTab(sgDestinataires, QStringLiteral("Destinataires"));
     auto* ca = new QWidget(pcDetailBenef);
     auto* fc = new QFormLayout(ca);
@@ -481,6 +520,7 @@ TfrmDetailBeneficiaire::TfrmDetailBeneficiaire(TdmMain& main, TdmBeneficiaire& d
     });
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
     connect(btFermer, &QPushButton::clicked, this, &QDialog::reject);
+    btAide = boutonAide(this, boutons, [this] { return HelpContext(); });
     lay->addWidget(boutons);
     connect(banque->cbModePaiement, &QComboBox::currentIndexChanged, this, [this] { banque->ModeChange(ModeSEPA); });
     connect(banque->edIban, &QLineEdit::editingFinished, this, [this] {
@@ -498,6 +538,28 @@ TfrmDetailBeneficiaire::TfrmDetailBeneficiaire(TdmMain& main, TdmBeneficiaire& d
 
 TfrmDetailBeneficiaire::~TfrmDetailBeneficiaire() = default;
 
+int TfrmDetailBeneficiaire::HelpContext() const { return 511 + std::max(0, pcDetailBenef->currentIndex()); }
+
+void TfrmDetailBeneficiaire::ActiverActions() {
+    const bool vue = mode_ == 2;
+    const int row = sgDestinataires->currentRow();
+    const QString nom = row >= 0 && sgDestinataires->item(row, 0) ? sgDestinataires->item(row, 0)->text() : QString();
+    ActionAjouter->setEnabled(!vue);
+    ActionModifier->setEnabled(!vue && !nom.isEmpty() && nom != QLatin1String("DIVERS CREANCIERS"));
+    ActionSupprimer->setEnabled(!vue && !nom.isEmpty());
+}
+
+// The payees' actions (Insert and Delete among them) act only while the grid has the focus; its own
+// pop-up menu keeps them.
+bool TfrmDetailBeneficiaire::eventFilter(QObject* o, QEvent* e) {
+    if (o == sgDestinataires) {
+        if (e->type() == QEvent::FocusIn) ActiverActions();
+        if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+            for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setEnabled(false);
+    }
+    return QDialog::eventFilter(o, e);
+}
+
 bool TfrmDetailBeneficiaire::Preparer(int mode, std::int64_t id, const QString& nomInitial,
                                       const QString& etablissement, const QString& numero) {
     mode_ = mode;
@@ -512,11 +574,7 @@ bool TfrmDetailBeneficiaire::Preparer(int mode, std::int64_t id, const QString& 
         benef_ = dm_.RechercheBeneficiaire(id, &empreinte_);
         if (!benef_) {
             // Deleted meanwhile on another workstation.
-            const QString texte = L("Aucune occurrence n'a été trouvée pour le bénéficiaire [") +
-                                  (numero.trimmed().isEmpty() ? QString::number(id) : numero.trimmed()) +
-                                  QStringLiteral("].");
-            main_.Log('I', QStringLiteral("LEDR : ") + texte, QStringLiteral("TdmBeneficiaire.RechercheBeneficiaire"));
-            MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+            AvertirBeneficiaireIntrouvable(main_, numero.trimmed().isEmpty() ? QString::number(id) : numero);
             main_.GetMessage(94);
             return false;
         }

@@ -25,6 +25,10 @@ class TdmMain;
 
 namespace qor::ledrin::payments {
 
+// A beneficiary looked for by its number and gone (deleted on another workstation): logged and told,
+// before the caller's own message.
+void AvertirBeneficiaireIntrouvable(TdmMain& main, const QString& numero);
+
 // The bank fields both windows share: mode, IBAN, BIC, RIB, bank name and the hidden SEPA box, laid
 // out by the year's SEPA switch and the mode's classification.
 class TGroupeBancaire {
@@ -81,9 +85,10 @@ class TfrmBeneficiairesDeMemeRib : public QDialog {
     // `genre` "B" beneficiaries, "D" payees; `lignes` the names (town) holding the account.
     TfrmBeneficiairesDeMemeRib(const QString& genre, const QString& compte, const QStringList& lignes,
                                QWidget* parent = nullptr);
+    static constexpr int kAide = 514;
     QLineEdit* edRib;
     QTableWidget* grille;
-    QPushButton *btIgnorer, *btAnnuler;
+    QPushButton *btIgnorer, *btAnnuler, *btAide;
 };
 
 class TfrmDetailDestinataire : public QDialog {
@@ -96,9 +101,10 @@ class TfrmDetailDestinataire : public QDialog {
     bool Valider();
 
     QComboBox* cbRaison;
+    static constexpr int kAide = 515;
     QLineEdit* edVille;
     std::unique_ptr<TGroupeBancaire> banque;
-    QPushButton *btOK, *btAnnuler;
+    QPushButton *btOK, *btAnnuler, *btAide;
     // The same-account question (tests answer it): the dialog's modal result.
     std::function<int(const QString& compte, const QStringList& lignes)> demanderMemeCompte;
 
@@ -139,7 +145,9 @@ class TfrmDetailBeneficiaire : public QDialog {
     QTableWidget* sgDestinataires;
     QAction *ActionAjouter, *ActionModifier, *ActionSupprimer;
     QLineEdit *edCAGlobal, *edCAAvecOrdo, *edCACptes443, *edCAAutresCptes;
-    QPushButton *btOK, *btAnnuler, *btFermer;
+    QPushButton *btOK, *btAnnuler, *btFermer, *btAide;
+    // The help context of the page shown: 511 "Général", 512 "Destinataires", 513 "Chiffre d'Affaires".
+    int HelpContext() const;
     // The payee window and the same-account question (tests answer them).
     std::function<bool(int mode, TDestinataire& d, const TBeneficiaire& b, int index)> editerDestinataire;
     std::function<int(const QString& compte, const QStringList& lignes)> demanderMemeCompte;
@@ -149,7 +157,12 @@ class TfrmDetailBeneficiaire : public QDialog {
     void ModifierDestinataire(int ligne);
     void SupprimerDestinataire(int ligne);
 
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
   private:
+    // The payees' actions as the grid's current row allows them.
+    void ActiverActions();
     enum class Etape { Refus, Reste, Fait };
     // The checks and questions of OK before a creation or a modification, the beneficiary filled from
     // the form; the data module saves it once they pass.

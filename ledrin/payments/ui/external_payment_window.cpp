@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QShortcut>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +14,9 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/search_combo.h"
 
@@ -72,6 +75,8 @@ TfrmDetailPaiementExterne::TfrmDetailPaiementExterne(TdmMain& main, TdmPaiements
     auto* boutons = new QDialogButtonBox(this);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([] { ShowHelpContext(kAide); }));
     form->addRow(boutons);
     connect(btOK, &QPushButton::clicked, this, [this] {
         if (Valider()) accept();

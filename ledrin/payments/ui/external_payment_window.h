@@ -22,6 +22,8 @@ namespace qor::ledrin::payments {
 class TfrmDetailPaiementExterne : public QDialog {
     Q_OBJECT
   public:
+    static constexpr int kAide = 532;
+    int HelpContext() const { return kAide; }
     TfrmDetailPaiementExterne(TdmMain& main, TdmPaiementsEnAttente& dm, QWidget* parent = nullptr);
 
     // Mode 1 modify, 2 view. False (messages 130, 131) when the payment is gone or validated.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QShortcut>
 #include <QFormLayout>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -13,7 +14,9 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/guarded_handler.h"
 #include "framework/session_context.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/search_combo.h"
@@ -86,6 +89,8 @@ TfrmDetailPaiementManuel::TfrmDetailPaiementManuel(TdmMain& main, TdmPaiementsEn
     btAppliquer = boutons->addButton(QStringLiteral("Appliquer"), QDialogButtonBox::ApplyRole);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([] { ShowHelpContext(kAide); }));
     form->addRow(boutons);
     connect(btAppliquer, &QPushButton::clicked, this, [this] { Appliquer(); });
     connect(btOK, &QPushButton::clicked, this, [this] {
@@ -301,12 +306,15 @@ void TfrmDetailPaiementManuel::ChangerEtablissement() {
     // Whatever the mode, another establishment pays from its own treasury account, else its first
     // account; paid pour ordre it offers its transfer accounts beside its pour-ordre ones.
     chargement_ = true;
-    if (cbDestination->currentIndex() == kPourOrdre)
+    const bool pourOrdre = cbDestination->currentIndex() == kPourOrdre;
+    const bool aucunPMTD = dm_.ListeComptePaiement(etabId_, {QStringLiteral("PMTD")}).empty();
+    if (pourOrdre)
         remplirComptes({QStringLiteral("PMTD"), QStringLiteral("PMTO")}, idChoisi(cbComptePaiement, comptes_));
     else
         remplirComptes({QStringLiteral("PMTD")}, dm_.ComptePMECR(etabId_));
     chargement_ = false;
-    if (comptes_.empty() && cbDestination->currentIndex() != kPourOrdre)
+    // Told whatever the destination: the establishment has no payment account of its own.
+    if (aucunPMTD)
         MessageDlgQOR(QString::fromUtf8("Aucun compte de paiement pour cet établissement."), mtWarning, mbOKOnly, 0);
 }
 

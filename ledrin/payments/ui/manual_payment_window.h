@@ -30,6 +30,8 @@ struct TSaisieMemorisee {
 class TfrmDetailPaiementManuel : public QDialog {
     Q_OBJECT
   public:
+    static constexpr int kAide = 533;
+    int HelpContext() const { return kAide; }
     // `etablissements` the combo's lines "code - name" (the user's establishments).
     TfrmDetailPaiementManuel(TdmMain& main, TdmPaiementsEnAttente& dm, const QStringList& etablissements,
                              QWidget* parent = nullptr);

@@ -90,6 +90,14 @@ void remplir(QTableWidget* g, db::Query* q, const std::vector<std::pair<int, QSt
     }
 }
 
+// The column `colonne` takes the grid's width the others leave, never less than 64 pixels.
+void etirer(QTableWidget* g, int colonne) {
+    QHeaderView* h = g->horizontalHeader();
+    h->setMinimumSectionSize(64);
+    for (int c = 0; c < g->columnCount(); ++c)
+        h->setSectionResizeMode(c, c == colonne ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- detail dialog
@@ -347,6 +355,9 @@ void TfrmVisuOrdresDePaiement::RafraichirListe() {
     grille->setColumnWidth(2, 127);
     // Never narrower than its title: "Nb pièces jointes" was cut at 90 pixels.
     grille->setColumnWidth(5, std::max(90, grille->horizontalHeader()->sectionSizeHint(5)));
+    for (int i = 0; i < grille->rowCount(); ++i)
+        if (QTableWidgetItem* it = grille->item(i, 5)) it->setTextAlignment(Qt::AlignCenter);
+    etirer(grille, 4);
     const bool lignes = grille->rowCount() > 0;
     int r = 0;
     for (int i = 0; i < grille->rowCount(); ++i)
@@ -487,6 +498,7 @@ void TfrmVisuOrdresDePaiement::SelectionnerNoeud(QTreeWidgetItem* item) {
     }
     remplir(detail, q.get(), colonnes, montants);
     if (kind == 6) detail->setColumnHidden(3, true);
+    etirer(detail, kind == 5 ? 1 : 2);
     const bool lignes = detail->rowCount() > 0;
     detail->setEnabled(lignes);
     editer->setEnabled(editable && lignes && (mode_ == fmReadWrite || mode_ == fmModifyOnly));
@@ -529,7 +541,8 @@ void TfrmVisuOrdresDePaiement::Editer() {
     if (n.ordreId != -1 && n.bordereauId < 0) return;
     try {
         const auto entete = TEntetePage::Courant();
-        const QString comptable = dm_->NomComptable(ContexteSession().etablissementId);
+        // The establishment's accounting officer: the agency's for a member establishment.
+        const QString comptable = EtablissementCourant ? EtablissementCourant->COMPTABLE : QString();
         const auto resultat = dm_->Editer(bordereau, [&] {
             auto r = CreerDocumentOrdres(*dm_, entete, comptable);
             return apercu(*r);

@@ -98,6 +98,21 @@ TEST_F(Listes, NoPaymentOfTheFileIsListedBesideIt) {
     EXPECT_EQ(avant(-1), (QStringList{"", "", "", ""}));
 }
 
+// In a SEPA year the file takes the payments of a mode classed for a transfer on either side, with
+// an IBAN and no RIB: they are no longer on the Treasury cheques' or the abroad list; the modes
+// classed cheque or abroad on both sides stay there.
+TEST_F(Listes, InASepaYearNoTransferOfTheFileIsListedBesideIt) {
+    ligne(7, 86, false);  // cheque or transfer, IBAN only
+    ligne(8, 69, false);  // transfer or abroad, IBAN only
+    Sql("UPDATE LIGNES_PAIEMENTS SET IBAN = 'FR7610107000019999999999944' WHERE LIGNE_PAIEMENT_ID IN (7, 8)");
+    TdmReglement dm(*poste.dm, ctx);
+    EXPECT_EQ(references(dm.SelectChqTresor(1, -1)), "FACT 2 FACT 7") << "outside SEPA the 240 file needs a RIB";
+    EXPECT_EQ(references(dm.SelectVirementEtranger(1, -1, true)), "FACT 4 FACT 8");
+    Sql("UPDATE CONSTANTES SET SEPA = 'O'");
+    EXPECT_EQ(references(dm.SelectChqTresor(1, -1)), "FACT 2");
+    EXPECT_EQ(references(dm.SelectVirementEtranger(1, -1, true)), "FACT 4");
+}
+
 TEST_F(Listes, AgencySettingOfTheFile) {
     TdmReglement dm(*poste.dm, ctx);
     Sql("UPDATE AGENCES SET DISQUETTE_BDF = 'N'");

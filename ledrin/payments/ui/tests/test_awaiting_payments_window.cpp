@@ -2,6 +2,11 @@
 // payment validated meanwhile, cancel and recall, and the five documents read back by pdftotext.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QLineEdit>
+#include <QTest>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +23,7 @@
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/payments/ui/internal_payment_windows.h"
+#include "ledrin/payments/ui/external_payment_window.h"
 #include "ledrin/payments/ui/manual_payment_window.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/payments/payment_reception.h"
@@ -142,6 +148,13 @@ TEST_F(ListeEnAttente, ScopeAllOrOneEstablishment) {
     EXPECT_FALSE(w->cbSearch->isHidden());
     EXPECT_EQ(w->EtablissementChoisi(), QStringLiteral("0750002B"));
     EXPECT_FALSE(lignes().contains(QStringLiteral("40/Interne")));
+    EXPECT_TRUE(lignes().contains(QStringLiteral("30/Manuel")));
+    // Typing into the establishment box picks a line or nothing; it never becomes a code of its own.
+    QWidget* boite = w->cbSearch->lineEdit() ? static_cast<QWidget*>(w->cbSearch->lineEdit()) : w->cbSearch;
+    if (QLineEdit* e = w->cbSearch->lineEdit()) e->selectAll();
+    QTest::keyClicks(boite, QStringLiteral("9999"));
+    QTest::keyClick(boite, Qt::Key_Return);
+    EXPECT_EQ(w->EtablissementChoisi(), QStringLiteral("0750002B"));
     EXPECT_TRUE(lignes().contains(QStringLiteral("30/Manuel")));
 }
 
@@ -466,6 +479,49 @@ TEST_F(ListeEnAttente, AGlobalListPaymentCarriedOverNamesItselfAgain) {
     EXPECT_EQ(avec, 2) << "once on each page its lines print on";
 }
 
+// A list rules the 21st detail row of a page and no other, and prints its flags in check boxes, the
+// ticked ones with their mark.
+TEST_F(ListeEnAttente, AListRulesThe21stRowOfAPageAndBoxesItsFlags) {
+    interne(50, "0750002B", 1, std::vector<std::pair<const char*, const char*>>(45, {"1.00", "B"}));
+    w->RefreshData();
+    std::shared_ptr<const report::Document> doc;
+    w->apercu = [&](report::Report& r) { doc = r.render(); };
+    ASSERT_TRUE(w->Imprimer(TDocumentAttente::Globale));
+    ASSERT_TRUE(doc);
+    const auto& page = doc->page(0);
+    // The detail rows: the tops of the amounts printed in the amount column, top to bottom (the first
+    // establishment's rows fill the page: no group footer there).
+    double gauche = -1, droite = -1;
+    for (const auto& e : page.elements)
+        if (e.kind == report::Element::Kind::Text && e.text == QStringLiteral("1.00")) {
+            gauche = e.rect.left();
+            droite = e.rect.right();
+        }
+    std::vector<double> rangs;
+    for (const auto& e : page.elements)
+        if (e.kind == report::Element::Kind::Text && qAbs(e.rect.right() - droite) < 0.01 &&
+            e.text.contains(QLatin1Char('.')))
+            rangs.push_back(e.rect.top());
+    std::sort(rangs.begin(), rangs.end());
+    ASSERT_GE(rangs.size(), 22u);
+    std::vector<double> regles;
+    for (const auto& e : page.elements)
+        if (e.kind == report::Element::Kind::Line && qAbs(e.rect.top() - e.rect.bottom()) < 0.01 &&
+            e.rect.left() < gauche && e.rect.right() > gauche && e.rect.top() > rangs.front() &&
+            e.rect.top() < rangs.back())
+            regles.push_back(e.rect.top());
+    ASSERT_EQ(regles.size(), 1u) << "one rule among the rows";
+    EXPECT_GT(regles[0], rangs[20]);
+    EXPECT_LT(regles[0], rangs[21]);
+    int boites = 0;
+    for (int p = 0; p < doc->pageCount(); ++p)
+        for (const auto& e : doc->page(p).elements)
+            if (e.kind == report::Element::Kind::Box && qAbs(e.rect.width() - 3) < 0.01) ++boites;
+    EXPECT_GE(boites, 5 * 45) << "five flags a row";
+    const QString texte = doc->textDump();
+    EXPECT_TRUE(texte.contains(QStringLiteral("X"))) << "the cancelled payment's flag ticked";
+}
+
 // The print dialog: its choices in the group "Sélection", "Ventilation" emptying and disabling the
 // lists, "Liste" giving them back on "Globale"; OK, Annuler and Aide at its foot.
 TEST(ImpressionEnAttente, VentilationSetsTheListsAside) {
@@ -493,3 +549,20 @@ TEST(ImpressionEnAttente, VentilationSetsTheListsAside) {
 }
 
 }  // namespace
+
+// The print dialog's Aide opens its help and closes nothing; the payment windows give their help
+// contexts to F1.
+TEST(ImpressionEnAttente, HelpOfThePrintDialogAndThePaymentWindows) {
+    qor::testing::EnsureApplication("test_awaiting_payments_window");
+    TfrmEditionPaiementEnAttente d;
+    QPushButton* aide = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Aide")) aide = b;
+    ASSERT_NE(aide, nullptr);
+    d.show();
+    aide->click();
+    EXPECT_TRUE(d.isVisible()) << "Aide closes nothing";
+    EXPECT_EQ(TfrmEditionPaiementEnAttente::kAide, 534);
+    EXPECT_EQ(TfrmDetailPaiementExterne::kAide, 532);
+    EXPECT_EQ(TfrmDetailPaiementManuel::kAide, 533);
+}

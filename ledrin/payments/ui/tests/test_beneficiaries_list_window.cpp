@@ -9,12 +9,16 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QProcess>
+#include "framework/ui/tests/support_application.h"
+#include <QCheckBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/beneficiaries_list_window.h"
@@ -128,6 +132,24 @@ TEST_F(ListeBenef, AUsedBeneficiaryIsKeptAnUnusedOneGoesWithItsPayees) {
     EXPECT_FALSE(poste.dm->InTransaction());
 }
 
+// A beneficiary deleted meanwhile (here by the data module's own deletion, as another workstation
+// would) is named by its number before message 94.
+TEST_F(ListeBenef, DeletingABeneficiaryAlreadyGoneNamesItBeforeMessage94) {
+    auto w = ouvrir();
+    w->Positionner(4);
+    w->RafraichirListe();
+    ASSERT_EQ(w->GetIdCourant(), 4);
+    ASSERT_TRUE(w->Module().SupprimerBeneficiaire(4).Ecrit());
+    box.QueueAnswer(mrYes);
+    w->ActionSupprimer->trigger();
+    QStringList textes;
+    for (const auto& m : box.Messages()) textes << m.text;
+    ASSERT_EQ(textes.size(), 3) << "the question, the warning, message 94";
+    EXPECT_EQ(textes.mid(1), QStringList({QString::fromUtf8("Aucune occurrence n'a été trouvée pour le bénéficiaire [90003D]."),
+                                          poste.dm->GetMessageTexte(94)}));
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
 // Another user holds the beneficiary: the deletion waits past the lock time-out, says another user
 // is changing it, and deletes nothing; released, it goes.
 TEST_F(ListeBenef, ABeneficiaryHeldByAnotherUserIsNotDeleted) {
@@ -201,6 +223,59 @@ TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
     EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : 0750002B -"))) << texte.toStdString();
 }
 
+// Each value of the print stands under its heading: the name, the mode, the bank details and, for one
+// establishment, the turnovers (right-aligned under theirs).
+TEST_F(ListeBenef, ThePrintPutsEachValueUnderItsHeading) {
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET MODE_PAIEMENT_ID = 1, CODE_POSTAL = '75001', VILLE = 'PARIS' "
+        "WHERE BENEFICIAIRE_PAIEMENT_ID = 3");
+    auto w = ouvrir();
+    w->choixImpression = [](bool& d) {
+        d = false;
+        return true;
+    };
+    std::vector<report::Element> textes;
+    w->apercu = [&](report::Report& r) {
+        textes.clear();
+        const auto doc = r.render();
+        for (int p = 0; p < doc->pageCount(); ++p)
+            for (const auto& e : doc->page(p).elements)
+                if (e.kind == report::Element::Kind::Text) textes.push_back(e);
+    };
+    auto texte = [&](const QString& debut) -> const report::Element* {
+        for (const auto& e : textes)
+            if (e.text.startsWith(debut)) return &e;
+        return nullptr;
+    };
+    w->cbSelection->setCurrentIndex(1);
+    w->cbEtab->setCurrentIndex(1);
+    w->ActionImprimer->trigger();
+    const std::vector<std::pair<QString, QString>> colonnes = {
+        {QStringLiteral("Raison sociale"), QStringLiteral("PAPETERIE MARTIN")},
+        {QStringLiteral("Mode de paiement"), QStringLiteral("1 ")},
+        {QString::fromUtf8("Coordonnées bancaires"), QStringLiteral("30004 00001 00000000001 12")},
+        {QStringLiteral("C.P."), QStringLiteral("75001")},
+        {QStringLiteral("Ville"), QStringLiteral("PARIS")},
+        {QStringLiteral("Etablissement"), QStringLiteral("0750002B")},
+        {QString::fromUtf8("Numéro"), QStringLiteral("90002C")},
+    };
+    for (const auto& [titre, val] : colonnes) {
+        SCOPED_TRACE(titre.toStdString());
+        const report::Element* t = texte(titre);
+        const report::Element* v = texte(val);
+        ASSERT_TRUE(t && v);
+        EXPECT_NEAR(t->rect.left(), v->rect.left(), 0.5);
+        EXPECT_GT(v->rect.top(), t->rect.top());
+    }
+    const report::Element* ca = texte(QStringLiteral("C.A. Ordonnateur"));
+    ASSERT_TRUE(ca);
+    for (const auto& e : textes)
+        if (e.rect.top() > ca->rect.top() && e.text == MontantToStr(Currency())) {
+            EXPECT_NEAR(e.rect.right(), ca->rect.right(), 0.5);
+            EXPECT_TRUE(e.flags & Qt::AlignRight);
+            break;
+        }
+}
+
 // The beneficiary window opens in the action's mode on the current row; a creation's beneficiary is
 // stood on and its establishment proposed to the next one; "Atteindre" goes to the first name that
 // starts with the text.
@@ -240,4 +315,19 @@ TEST_F(ListeBenef, TheDetailWindowAndGoToFollowTheList) {
     w->edAtteindre->setText(QStringLiteral("ZZZ"));
     EXPECT_EQ(w->GetIdCourant(), 3);
     Sql("DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 5");
+}
+
+// The print dialog: its box unticked at opening, and an Aide that closes nothing.
+TEST(ImpressionBeneficiaires, TheDialogsAideClosesNothing) {
+    qor::testing::EnsureApplication("test_beneficiaries_list_window");
+    TfrmImpressionDestinataires d;
+    EXPECT_FALSE(d.cbDestinataires->isChecked());
+    QPushButton* aide = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Aide")) aide = b;
+    ASSERT_NE(aide, nullptr);
+    d.show();
+    aide->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(TfrmImpressionDestinataires::kAide, 516);
 }

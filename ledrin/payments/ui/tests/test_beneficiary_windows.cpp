@@ -3,6 +3,7 @@
 // the bank edits, and a beneficiary deleted by another user while it is being modified.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <functional>
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -252,6 +254,98 @@ TEST_F(Fenetres, BankEditMasks) {
         e->setCursorPosition(0);
         QTest::keyClicks(e, QString::fromLatin1(c.tape));
         EXPECT_EQ((c.iban ? b.Iban() : b.Rib()).toStdString(), c.garde);
+    }
+}
+
+// A click anywhere into an empty RIB or IBAN field puts the caret first, so that the digits typed
+// next are taken; a field already holding a number keeps the caret where it is clicked.
+TEST_F(Fenetres, ClickIntoAnEmptyBankFieldStartsAtTheFirstPosition) {
+    for (const bool iban : {false, true}) {
+        SCOPED_TRACE(iban);
+        auto w = fenetre(0);
+        auto& b = *w->banque;
+        choisirMode(b, iban ? 99 : 1);
+        QLineEdit* e = iban ? b.edIban : b.edRib;
+        ASSERT_TRUE(e->isEnabled());
+        w->show();
+        e->clear();
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->width() * 2 / 3, e->height() / 2));
+        EXPECT_EQ(e->cursorPosition(), 0);
+        QTest::keyClicks(e, iban ? QStringLiteral("FR76") : QStringLiteral("30004"));
+        EXPECT_EQ(iban ? b.Iban() : b.Rib(), iban ? QStringLiteral("FR76") : QStringLiteral("30004"));
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->width() - 2, e->height() / 2));
+        EXPECT_GT(e->cursorPosition(), 0) << "a filled field is left alone";
+    }
+}
+
+// The payees' actions follow the grid's focus: Insert adds a payee only while the grid has it, and
+// once the focus has moved to a button Insert and Delete do nothing.
+TEST_F(Fenetres, PayeeActionsActOnlyWhileTheGridHasTheFocus) {
+    auto w = fenetre(0);
+    int ajouts = 0;
+    w->editerDestinataire = [&ajouts](int, TDestinataire&, const TBeneficiaire&, int) {
+        ++ajouts;
+        return false;
+    };
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->pcDetailBenef->setCurrentIndex(1);
+    EXPECT_FALSE(w->ActionAjouter->isEnabled());
+    w->sgDestinataires->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->ActionAjouter->isEnabled());
+    QTest::keyClick(w->sgDestinataires, Qt::Key_Insert);
+    EXPECT_EQ(ajouts, 1);
+    w->btOK->setFocus();
+    QApplication::processEvents();
+    for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer}) EXPECT_FALSE(a->isEnabled());
+    QTest::keyClick(w->btOK, Qt::Key_Insert);
+    QTest::keyClick(w->btOK, Qt::Key_Delete);
+    EXPECT_EQ(ajouts, 1);
+    EXPECT_TRUE(box.Messages().empty());
+}
+
+// Abroad (zone "E") and for mode 99 the account is free-form: the same-account dialog shows it whole,
+// as typed, where the French groups would cut it.
+TEST_F(Fenetres, SameAccountShowsAFreeFormAccountWhole) {
+    const QString compte = QStringLiteral("GB29NWBK6016133192681912345678");
+    CodeMetropole = QLatin1Char('E');
+    auto premier = fenetre(0);
+    premier->edRaison->setText(QStringLiteral("PREMIER"));
+    choisirMode(*premier->banque, 1);
+    premier->banque->edRib->setText(compte);
+    ASSERT_TRUE(premier->Valider());
+    auto w = fenetre(0);
+    w->edRaison->setText(QStringLiteral("SECOND"));
+    choisirMode(*w->banque, 1);
+    w->banque->edRib->setText(compte);
+    EXPECT_TRUE(w->Valider());
+    EXPECT_EQ(memeCompte, QStringList{compte + QStringLiteral(": PREMIER")});
+}
+
+// Each of the three dialogs has its Aide button, which closes nothing; the beneficiary window's help
+// follows the page shown.
+TEST_F(Fenetres, DialogsHaveTheirHelpButtonAndContexts) {
+    auto w = fenetre(0);
+    for (int page : {0, 1, 2}) {
+        w->pcDetailBenef->setCurrentIndex(page);
+        EXPECT_EQ(w->HelpContext(), 511 + page);
+    }
+    TfrmDetailDestinataire d(*poste.dm, dm);
+    TDestinataire dest;
+    d.Preparer(0, dest, w->Beneficiaire(), -1);
+    TfrmBeneficiairesDeMemeRib m(QStringLiteral("B"), kRib, {QStringLiteral("PREMIER (LYON)")});
+    EXPECT_EQ(TfrmDetailDestinataire::kAide, 515);
+    EXPECT_EQ(TfrmBeneficiairesDeMemeRib::kAide, 514);
+    for (QDialog* f : std::initializer_list<QDialog*>{w.get(), &d, &m}) {
+        QPushButton* aide = f == w.get() ? w->btAide : f == &d ? d.btAide : m.btAide;
+        f->show();
+        EXPECT_TRUE(aide->isVisible());
+        EXPECT_EQ(aide->text(), QStringLiteral("&Aide"));
+        aide->click();
+        EXPECT_TRUE(f->isVisible()) << "Aide closes nothing";
+        f->hide();
     }
 }
 

@@ -162,6 +162,24 @@ TEST_F(PaiementManuel, StoredPourOrdreAndAnotherEstablishment) {
     EXPECT_EQ(b.cbComptePaiement->currentText().left(4), QStringLiteral("5151")) << "its treasury account";
 }
 
+// An establishment without any payment account is told as such when a payment is moved to it,
+// paid to its beneficiary or pour ordre alike.
+TEST_F(PaiementManuel, AnEstablishmentWithoutPaymentAccountIsToldWhateverTheDestination) {
+    for (const char* destination : {"Le b", "Pour ordre"}) {
+        SCOPED_TRACE(destination);
+        box.Clear();
+        TfrmDetailPaiementManuel w(*poste.dm, dm, kLignes);
+        ASSERT_TRUE(w.Preparer(0, 0, {QStringLiteral("0750002B"), QString(), QStringLiteral("A")}));
+        saisir(w, 5000);
+        Choisir(w.cbDestination, QString::fromLatin1(destination));
+        ASSERT_TRUE(box.Messages().empty());
+        Choisir(w.cbEtablissement, QStringLiteral("0750003C"));
+        EXPECT_EQ(w.cbComptePaiement->count(), 0);
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_EQ(box.Last().text, QString::fromUtf8("Aucun compte de paiement pour cet établissement."));
+    }
+}
+
 // Each refusal shows its message and stores nothing.
 TEST_F(PaiementManuel, BadInputStoresNothing) {
     struct Cas {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
@@ -95,6 +97,26 @@ TEST_F(FenetreOrdres, EditerIssuesOnlyWhatWasPrinted) {
     EXPECT_FALSE(poste.dm->InTransaction());
 }
 
+// Orders and slips are signed by the establishment's accounting officer: for a member establishment,
+// the agency's, whatever the member's own row holds.
+TEST_F(FenetreOrdres, OrdersAreSignedByTheAgencysAccountingOfficer) {
+    Sql("UPDATE ETABLISSEMENTS SET COMPTABLE = 'M. AGENCE' WHERE ETABLISSEMENT_ID = AGENCE_ID");
+    Sql("UPDATE ETABLISSEMENTS SET COMPTABLE = NULL WHERE ETABLISSEMENT_ID <> AGENCE_ID");
+    TEtablissement membre;
+    membre.Load(QStringLiteral("0750002B"));
+    ASSERT_NE(membre.ETABLISSEMENT_ID, membre.AGENCE_ID);
+    EtablissementCourant = &membre;
+    QString texte;
+    w->apercu = [&texte](report::Report& r) {
+        texte = PdfEnTexte(r);
+        return false;
+    };
+    documents();
+    w->Editer();
+    EtablissementCourant = nullptr;
+    EXPECT_TRUE(texte.contains(QStringLiteral("M. AGENCE"))) << texte.toStdString();
+}
+
 // Another workstation's run in progress: refused before any preview, with the reason, nothing stored.
 TEST_F(FenetreOrdres, AnotherWorkstationIssuingRefusesTheRun) {
     documents();
@@ -140,6 +162,32 @@ TEST_F(FenetreOrdres, ActualiserKeepsTheNodeShown) {
         w->Action(QStringLiteral("ActionActualiser"))->trigger();
         EXPECT_EQ(chemin(w->arbre->currentItem()), avant);
         EXPECT_EQ(w->titreDetail->text(), titre);
+    }
+}
+
+// The awaiting grid's reference and the detail grid's third column (the account on a slip) take the
+// width the other columns leave, at least 64 pixels; the pieces' count is centred.
+TEST_F(FenetreOrdres, TheGridsGiveTheirSpareWidthToOneColumn) {
+    w->resize(1000, 600);
+    w->show();
+    QApplication::processEvents();
+    QHeaderView* h = w->grille->horizontalHeader();
+    ASSERT_GT(w->grille->rowCount(), 0);
+    EXPECT_EQ(h->sectionResizeMode(4), QHeaderView::Stretch);
+    EXPECT_EQ(h->sectionResizeMode(3), QHeaderView::Interactive);
+    EXPECT_GE(h->sectionSize(4), 64);
+    EXPECT_EQ(w->grille->item(0, 5)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    documents();
+    imprimer = true;
+    w->Editer();
+    QTreeWidgetItem* bordereau = w->arbre->topLevelItem(0)->child(1)->child(0)->child(0);
+    ASSERT_TRUE(bordereau);
+    for (QTreeWidgetItem* item : {w->arbre->topLevelItem(0), bordereau}) {
+        w->arbre->setCurrentItem(item);
+        SCOPED_TRACE(w->titreDetail->text().toStdString());
+        const int etiree = item == bordereau ? 1 : 2;
+        for (int c = 0; c < w->detail->columnCount(); ++c)
+            EXPECT_EQ(w->detail->horizontalHeader()->sectionResizeMode(c) == QHeaderView::Stretch, c == etiree) << c;
     }
 }
 

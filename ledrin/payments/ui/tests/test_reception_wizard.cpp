@@ -4,6 +4,8 @@
 // its page; no mode chosen; the grids' pop-up actions and the grouping detail's Enter key; in
 // internal mode, the grouping choices kept when coming back to unchanged ticks.
 #include <gtest/gtest.h>
+#include "platform/report/document.h"
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -130,6 +132,42 @@ TEST_F(Assistant, FolderReceivedThroughThePrintPage) {
     EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Le paiement a déjà été réceptionné."));
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES"), 1);
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+// The print of a folder's payments rules the 20th row of a page, once the page has printed 19, and
+// no other.
+TEST_F(Assistant, ThePrintRulesTheRowAfterAPagesNineteenth) {
+    QList<QByteArray> lignes{enregistrement("01")};
+    for (int i = 0; i < 25; ++i)
+        lignes << enregistrement("04", QByteArray("BENEF").append(QByteArray::number(i + 10)).constData(), "000000000100");
+    lignes << enregistrement("09", "", "000000002500");
+    QFile f(dossier.filePath(QStringLiteral("0750002B.BDF")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(numerotes(lignes));
+    f.close();
+    auto w = assistant();
+    w->rbExternes->click();
+    w->btNextClick();
+    w->edDossier->setText(dossier.path());
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet3)
+        << (boite.Messages().empty() ? std::string() : boite.Messages().back().text.toStdString());
+    std::shared_ptr<const qor::report::Document> doc;
+    w->apercu = [&doc](qor::report::Report& r) { doc = r.render(); };
+    w->ImprimerClick();
+    ASSERT_TRUE(doc);
+    std::vector<double> rangs, regles;
+    for (const auto& e : doc->page(0).elements)
+        if (e.kind == qor::report::Element::Kind::Text && e.text.startsWith(QStringLiteral("BENEF"))) rangs.push_back(e.rect.top());
+    std::sort(rangs.begin(), rangs.end());
+    ASSERT_GE(rangs.size(), 21u);
+    for (const auto& e : doc->page(0).elements)
+        if (e.kind == qor::report::Element::Kind::Line && qAbs(e.rect.top() - e.rect.bottom()) < 0.01 &&
+            e.rect.top() > rangs.front() && e.rect.top() < rangs.back())
+            regles.push_back(e.rect.top());
+    ASSERT_EQ(regles.size(), 1u);
+    EXPECT_GT(regles[0], rangs[19]);
+    EXPECT_LT(regles[0], rangs[20]);
 }
 
 // A SEPA file of an establishment outside the general accounts, then one whose transfer lacks its
