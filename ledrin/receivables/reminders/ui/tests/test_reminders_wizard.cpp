@@ -320,4 +320,36 @@ TEST_F(Assistant, TheLettersNameTheAccountHolderAndNeedADepositAccount) {
     EXPECT_EQ(imprimer(&TfrmAssistEditRelancesContentieux::rbRelance), QString());
     EXPECT_EQ(resultat, QString::fromUtf8("L'édition ne s'est pas effectuée."));
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM EDITIONS_CONTENTIEUX")), avant);
+    // The user is told why.
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("L'établissement n'a pas de compte de dépôt : les documents ne "
+                                                   "peuvent pas indiquer aux débiteurs le compte à payer."));
+}
+
+// A receivable cancelled on another workstation after the list was built gets no letter, and no
+// step is recorded for it; the others are reminded.
+TEST_F(Assistant, AReceivableCancelledMeanwhileIsNotReminded) {
+    const auto gardee = creance("A", "2018-03-01");
+    const auto annulee = creance("B", "2018-03-02");
+    auto w = assistant();
+    std::vector<int> pages;
+    jusquAuxCriteres(*w, w->rbRelance, pages);
+    w->btNextClick();
+    ASSERT_EQ(w->lvCreances->rowCount(), 2);
+    w->lvCreances->selectAll();
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pConfirmation);
+
+    Poste autre;
+    qor::ledrin::receivables::TdmCreances dm(*autre.dm, College());
+    ASSERT_TRUE(dm.AnnulerCreance(annulee, dm.RechercheCreance(annulee, 1, false)->versionId));
+
+    QString texte;
+    w->SetApercu([&](qor::report::Report& r) {
+        texte = r.render()->textDump();
+        return true;
+    });
+    w->btEndClick();
+    EXPECT_EQ(w->lbResultat->text(), QString::fromUtf8("L'édition est correctement effectuée"));
+    EXPECT_EQ(texte.count(QString::fromUtf8("Par remise de chèque")), 1) << texte.toStdString();
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CREANCE_ID) FROM EDITIONS_CONTENTIEUX")), QString::number(gardee));
 }
