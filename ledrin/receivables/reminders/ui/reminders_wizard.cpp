@@ -228,7 +228,7 @@ TfrmAssistEditRelancesContentieux::TfrmAssistEditRelancesContentieux(TdmMain& dm
     // The start date moves the end date's lower bound to the day before it; never before the working date.
     deFin->setMinimumDate(ctx_.dateTravail);
     connect(deDebut, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        deFin->setMinimumDate(std::max(ctx_.dateTravail, d.addDays(-1)));
+        deFin->setMinimumDate(d.addDays(-1));
     });
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) { remplirComptes(); }));
     connect(lvCreances, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) {

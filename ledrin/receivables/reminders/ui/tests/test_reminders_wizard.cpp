@@ -280,6 +280,19 @@ TEST_F(Assistant, TheLettersReadTheReceivablesAgainBeforePrinting) {
     EXPECT_EQ(etapes(1), 1);
 }
 
+// The end date starts no earlier than the working date; moving the start date back moves that
+// bound to the day before it, so a selection may end before the working date.
+TEST_F(Assistant, TheEndDateFollowsTheStartDate) {
+    auto w = assistant();
+    w->deFin->setDate(QDate(2018, 5, 1));
+    EXPECT_EQ(w->deFin->date(), QDate(2018, 6, 15));
+    w->deDebut->setDate(QDate(2018, 1, 1));
+    w->deFin->setDate(QDate(2018, 3, 31));
+    EXPECT_EQ(w->deFin->date(), QDate(2018, 3, 31));
+    w->deFin->setDate(QDate(2017, 12, 1));
+    EXPECT_EQ(w->deFin->date(), QDate(2017, 12, 31));
+}
+
 TEST_F(Assistant, TheTemplatesListIsTitled) {
     auto w = assistant();
     w->btNextClick();
