@@ -667,14 +667,27 @@ Resultat EcrireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t document
         if (l.CREANCE_ID() != 0) creances.push_back(l.CREANCE_ID());
     for (const LigneEncaissement& q : e.aSupprimer)
         if (q.CreancePourOrdreID() != 0) creances.push_back(q.CreancePourOrdreID());
-    const auto verrouillees = verrouillerCreances(dm, std::move(creances));
+    // A receipt's reads are logged with their own texts when the server fails them.
+    const auto lecture = [&](const char* texte, const char* operation, auto&& lire) {
+        return pourOrdre ? lire() : Lecture(dm, texte, operation, lire);
+    };
+    const auto verrouillees = lecture(
+        "LEDRIN : Erreur lors de la construction de la requête pour le controle de la validité de la créance en "
+        "paramètre.",
+        "TdmEncaissements.ControlerMontantCreance", [&] { return verrouillerCreances(dm, std::move(creances)); });
     std::unordered_map<std::int64_t, LigneStockee> stockees;  // by line id
     std::unordered_map<std::int64_t, int> stockeesParCreance;
     {
-        auto q = db::OpenStatement(dm.MyConnection(),
-                                   QStringLiteral("SELECT LIGNE_ENCAISSEMENT_ID, CREANCE_ID, MONTANT FROM LIGNES_ENCAISSEMENTS "
-                                                  "WHERE ") + colonne + QStringLiteral(" = :d"),
-                                   {{QStringLiteral("d"), I(documentId)}});
+        auto q = lecture(
+            "LEDRIN : Erreur lors de la construction de la requête de recherche de l'existance de la ligne "
+            "d'encaissement avec la même créance.",
+            "TdmEncaissements.ControlerExistanceLigneCreance", [&] {
+                return db::OpenStatement(dm.MyConnection(),
+                                         QStringLiteral("SELECT LIGNE_ENCAISSEMENT_ID, CREANCE_ID, MONTANT FROM "
+                                                        "LIGNES_ENCAISSEMENTS WHERE ") +
+                                             colonne + QStringLiteral(" = :d"),
+                                         {{QStringLiteral("d"), I(documentId)}});
+            });
         for (q->First(); !q->Eof(); q->Next()) {
             const std::int64_t creance = q->Fields(1).IsNull() ? 0 : q->Fields(1).AsLargeInt();
             stockees[q->Fields(0).AsLargeInt()] = {creance, q->Fields(2).AsCurrency()};
@@ -794,9 +807,17 @@ Resultat EcrireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t document
 
 void RendreMontantsLignes(TdmMain& dm, bool pourOrdre, std::int64_t documentId) {
     const QString colonne = pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID");
-    auto s = db::OpenStatement(dm.MyConnection(), QStringLiteral("SELECT CREANCE_ID, SUM(MONTANT) FROM LIGNES_ENCAISSEMENTS WHERE ") +
-                                                      colonne + QStringLiteral(" = :id AND CREANCE_ID IS NOT NULL GROUP BY CREANCE_ID"),
-                               {{QStringLiteral("id"), I(documentId)}});
+    const auto lire = [&] {
+        return db::OpenStatement(dm.MyConnection(),
+                                 QStringLiteral("SELECT CREANCE_ID, SUM(MONTANT) FROM LIGNES_ENCAISSEMENTS WHERE ") + colonne +
+                                     QStringLiteral(" = :id AND CREANCE_ID IS NOT NULL GROUP BY CREANCE_ID"),
+                                 {{QStringLiteral("id"), I(documentId)}});
+    };
+    auto s = pourOrdre ? lire()
+                       : Lecture(dm,
+                                 "LEDRIN : Erreur lors de la construction de la requête de recherche des données relatives "
+                                 "à la somme des créances.",
+                                 "TdmEncaissements.RechercherSommesCreances", lire);
     std::vector<std::pair<std::int64_t, Currency>> sommes;
     std::vector<std::int64_t> creances;
     for (s->First(); !s->Eof(); s->Next()) {
