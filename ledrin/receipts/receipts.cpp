@@ -217,73 +217,87 @@ bool TdmEncaissements::droitEcriture() const {
 }
 
 void TdmEncaissements::DefinirRequeteGrilleVisu(const FiltreEncaissements& f) {
-    filtre_ = f;
-    frais(dm_);
-    QString sql = QStringLiteral(
-        "SELECT E.ENCAISSEMENT_COMPTABLE_ID, ET.ETABLISSEMENT_ID, E.NUMERO, E.TIREUR, E.MONTANT, E.COMPTE_CG_ID, "
-        "G.NUMERO AS NUMERO_COMPTE, E.DATE_SAISIE, G.ETABLISSEMENT_ID AS ETAB_COMPTE, E.NUMERO_CHEQUE "
-        "FROM ENCAISSEMENTS_COMPTABLES E %1 JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
-        "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID WHERE E.DATE_VALIDATION IS NULL");
-    // By number, the pending receipts' index gives each page in order, without a sort; the server
-    // does not always see it on a table just filled.
-    sql = sql.arg(f.tri == 0 ? QStringLiteral("FORCE INDEX (IX_ENCAISSEMENTS_COMPTABLES_ATTENTE)") : QString());
-    std::vector<std::pair<QString, db::Value>> valeurs;
-    switch (f.selection) {
-        case 1:
-            if (f.compteId >= 1) {
-                sql += QStringLiteral(" AND E.COMPTE_CG_ID = :compte");
-                valeurs.emplace_back(QStringLiteral("compte"), I(f.compteId));
-            }
-            break;
-        case 2:
-            if (!f.texte.isEmpty()) {
-                sql += QStringLiteral(" AND UPPER(E.TIREUR) = :texte");
-                valeurs.emplace_back(QStringLiteral("texte"), f.texte.toUpper());
-            }
-            break;
-        case 3:
-            if (f.texte.trimmed().isEmpty()) {
-                sql += QStringLiteral(" AND E.MONTANT >= 0");
-            } else {
-                // A text that is no amount finds nothing.
-                if (const auto v = MontantSaisi(f.texte)) {
-                    sql += QStringLiteral(" AND E.MONTANT = :montant");
-                    valeurs.emplace_back(QStringLiteral("montant"), *v);
-                } else {
-                    sql += QStringLiteral(" AND 1 = 0");
+    Lecture(dm_,
+            "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
+            "l'alimentation de la grille de visualisation des encaissements",
+            "TdmEncaissements.DefinirRequeteGrilleVisu", [&] {
+                filtre_ = f;
+                frais(dm_);
+                QString sql = QStringLiteral(
+                    "SELECT E.ENCAISSEMENT_COMPTABLE_ID, ET.ETABLISSEMENT_ID, E.NUMERO, E.TIREUR, E.MONTANT, "
+                    "E.COMPTE_CG_ID, "
+                    "G.NUMERO AS NUMERO_COMPTE, E.DATE_SAISIE, G.ETABLISSEMENT_ID AS ETAB_COMPTE, "
+                    "E.NUMERO_CHEQUE "
+                    "FROM ENCAISSEMENTS_COMPTABLES E %1 JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
+                    "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID WHERE E.DATE_VALIDATION IS NULL");
+                // By number, the pending receipts' index gives each page in order, without a sort; the server
+                // does not always see it on a table just filled.
+                sql = sql.arg(f.tri == 0 ? QStringLiteral("FORCE INDEX (IX_ENCAISSEMENTS_COMPTABLES_ATTENTE)")
+                                         : QString());
+                std::vector<std::pair<QString, db::Value>> valeurs;
+                switch (f.selection) {
+                    case 1:
+                        if (f.compteId >= 1) {
+                            sql += QStringLiteral(" AND E.COMPTE_CG_ID = :compte");
+                            valeurs.emplace_back(QStringLiteral("compte"), I(f.compteId));
+                        }
+                        break;
+                    case 2:
+                        if (!f.texte.isEmpty()) {
+                            sql += QStringLiteral(" AND UPPER(E.TIREUR) = :texte");
+                            valeurs.emplace_back(QStringLiteral("texte"), f.texte.toUpper());
+                        }
+                        break;
+                    case 3:
+                        if (f.texte.trimmed().isEmpty()) {
+                            sql += QStringLiteral(" AND E.MONTANT >= 0");
+                        } else {
+                            // A text that is no amount finds nothing.
+                            if (const auto v = MontantSaisi(f.texte)) {
+                                sql += QStringLiteral(" AND E.MONTANT = :montant");
+                                valeurs.emplace_back(QStringLiteral("montant"), *v);
+                            } else {
+                                sql += QStringLiteral(" AND 1 = 0");
+                            }
+                        }
+                        break;
+                    case 4:
+                        if (!f.texte.isEmpty()) {
+                            sql += QStringLiteral(" AND ET.ETABLISSEMENT_ID = :texte");
+                            valeurs.emplace_back(QStringLiteral("texte"), f.texte);
+                        }
+                        break;
+                    case 5:
+                        sql += QStringLiteral(" AND E.NUMERO_CHEQUE = :texte");
+                        valeurs.emplace_back(QStringLiteral("texte"), f.texte);
+                        break;
+                    default:
+                        break;
                 }
-            }
-            break;
-        case 4:
-            if (!f.texte.isEmpty()) {
-                sql += QStringLiteral(" AND ET.ETABLISSEMENT_ID = :texte");
-                valeurs.emplace_back(QStringLiteral("texte"), f.texte);
-            }
-            break;
-        case 5:
-            sql += QStringLiteral(" AND E.NUMERO_CHEQUE = :texte");
-            valeurs.emplace_back(QStringLiteral("texte"), f.texte);
-            break;
-        default:
-            break;
-    }
-    if (!f.etablissementsUtilisateur.isEmpty()) {
-        QStringList noms;
-        for (int i = 0; i < f.etablissementsUtilisateur.size(); ++i) {
-            noms << QStringLiteral(":etab%1").arg(i);
-            valeurs.emplace_back(QStringLiteral("etab%1").arg(i), f.etablissementsUtilisateur[i]);
-        }
-        sql += QStringLiteral(" AND ET.ETABLISSEMENT_ID IN (") + noms.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    std::vector<db::OrderKey> ordre;
-    if (f.tri == 1) ordre = {{QStringLiteral("ETAB_COMPTE")}, {QStringLiteral("NUMERO_COMPTE")}, {QStringLiteral("NUMERO")}};
-    else if (f.tri == 2) ordre = {{QStringLiteral("TIREUR")}, {QStringLiteral("NUMERO")}};
-    else ordre = {{QStringLiteral("NUMERO")}};
-    ordre.push_back({QStringLiteral("ENCAISSEMENT_COMPTABLE_ID")});
-    qrGrilleVisu.Close();
-    qrGrilleVisu.SetSQL(sql, ordre);
-    for (const auto& [nom, valeur] : valeurs) qrGrilleVisu.ParamByName(nom).SetValue(valeur);
-    qrGrilleVisu.Open();
+                if (!f.etablissementsUtilisateur.isEmpty()) {
+                    QStringList noms;
+                    for (int i = 0; i < f.etablissementsUtilisateur.size(); ++i) {
+                        noms << QStringLiteral(":etab%1").arg(i);
+                        valeurs.emplace_back(QStringLiteral("etab%1").arg(i), f.etablissementsUtilisateur[i]);
+                    }
+                    sql += QStringLiteral(" AND ET.ETABLISSEMENT_ID IN (") + noms.join(QLatin1Char(',')) +
+                           QLatin1Char(')');
+                }
+                std::vector<db::OrderKey> ordre;
+                if (f.tri == 1)
+                    ordre = {{QStringLiteral("ETAB_COMPTE")},
+                             {QStringLiteral("NUMERO_COMPTE")},
+                             {QStringLiteral("NUMERO")}};
+                else if (f.tri == 2)
+                    ordre = {{QStringLiteral("TIREUR")}, {QStringLiteral("NUMERO")}};
+                else
+                    ordre = {{QStringLiteral("NUMERO")}};
+                ordre.push_back({QStringLiteral("ENCAISSEMENT_COMPTABLE_ID")});
+                qrGrilleVisu.Close();
+                qrGrilleVisu.SetSQL(sql, ordre);
+                for (const auto& [nom, valeur] : valeurs) qrGrilleVisu.ParamByName(nom).SetValue(valeur);
+                qrGrilleVisu.Open();
+            });
 }
 
 int TdmEncaissements::LongueurColonne(const QString& table, const QString& colonne) {
@@ -291,70 +305,136 @@ int TdmEncaissements::LongueurColonne(const QString& table, const QString& colon
 }
 
 QStringList TdmEncaissements::RechercherTireur() {
-    frais(dm_);
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT DISTINCT TIREUR FROM ENCAISSEMENTS_COMPTABLES WHERE DATE_VALIDATION IS NULL ORDER BY TIREUR"));
-    return textes(*q);
+    return Lecture(dm_,
+                   "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
+                   "l'alimentation de la liste des tireurs.",
+                   "TdmEncaissements.RechercherTireur", [&] {
+                       frais(dm_);
+                       auto q = db::OpenStatement(
+                           dm_.MyConnection(),
+                           QStringLiteral("SELECT DISTINCT TIREUR FROM ENCAISSEMENTS_COMPTABLES WHERE "
+                                          "DATE_VALIDATION IS NULL ORDER BY TIREUR"));
+                       return textes(*q);
+                   });
 }
 
 std::vector<ElementListe> TdmEncaissements::RechercherComptes() {
-    frais(dm_);
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT DISTINCT G.COMPTE_CG_ID, CONCAT(G.ETABLISSEMENT_ID, ' - ', G.NUMERO) AS NUMERO, G.LIBELLE "
-        "FROM ENCAISSEMENTS_COMPTABLES E JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID ORDER BY 2"));
-    return liste(*q);
+    return Lecture(dm_,
+                   "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
+                   "l'alimentation de la liste des comptes.",
+                   "TdmEncaissements.RechercherComptes", [&] {
+                       frais(dm_);
+                       auto q = db::OpenStatement(
+                           dm_.MyConnection(),
+                           QStringLiteral("SELECT DISTINCT G.COMPTE_CG_ID, CONCAT(G.ETABLISSEMENT_ID, ' - ', "
+                                          "G.NUMERO) AS NUMERO, G.LIBELLE "
+                                          "FROM ENCAISSEMENTS_COMPTABLES E JOIN COMPTES_CG G ON "
+                                          "G.COMPTE_CG_ID = E.COMPTE_CG_ID ORDER BY 2"));
+                       return liste(*q);
+                   });
 }
 
 std::vector<ElementListe> TdmEncaissements::RechercherComptesDetail(const QString& etablissementId, int* etabId) {
-    frais(dm_);
-    const db::NamedValues v{{QStringLiteral("e"), etablissementId}};
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT DISTINCT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G "
-        "JOIN COMPTES_MOUVEMENTES M ON M.COMPTE_CG_ID = G.COMPTE_CG_ID "
-        "JOIN ETABLISSEMENTS E ON E.ETAB_ID = M.ETAB_ID AND E.ETABLISSEMENT_ID = :e "
-        "WHERE G.CLASSE = 5 ORDER BY G.NUMERO"), v);
-    if (etabId)
-        *etabId = static_cast<int>(db::ScalarInteger(
-            dm_.MyConnection(), QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"), v));
-    return liste(*q);
+    return Lecture(
+        dm_,
+        "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour l'alimentation "
+        "de la liste des comptes pour l'écran de détail.",
+        "TdmEncaissements.RechercherComptesDetail", [&] {
+            frais(dm_);
+            const db::NamedValues v{{QStringLiteral("e"), etablissementId}};
+            auto q = db::OpenStatement(
+                dm_.MyConnection(),
+                QStringLiteral("SELECT DISTINCT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G "
+                               "JOIN COMPTES_MOUVEMENTES M ON M.COMPTE_CG_ID = G.COMPTE_CG_ID "
+                               "JOIN ETABLISSEMENTS E ON E.ETAB_ID = M.ETAB_ID AND E.ETABLISSEMENT_ID = :e "
+                               "WHERE G.CLASSE = 5 ORDER BY G.NUMERO"),
+                v);
+            if (etabId)
+                *etabId = static_cast<int>(db::ScalarInteger(
+                    dm_.MyConnection(),
+                    QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"), v));
+            return liste(*q);
+        });
 }
 
 QStringList TdmEncaissements::RechercherCheque() {
-    frais(dm_);
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT DISTINCT NUMERO_CHEQUE FROM ENCAISSEMENTS_COMPTABLES WHERE DATE_VALIDATION IS NULL "
-        "AND NUMERO_CHEQUE <> '' ORDER BY NUMERO_CHEQUE"));
-    return textes(*q);
+    return Lecture(dm_,
+                   "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
+                   "l'alimentation de la liste des chèques.",
+                   "TdmEncaissements.RechercherCheque", [&] {
+                       frais(dm_);
+                       auto q = db::OpenStatement(
+                           dm_.MyConnection(),
+                           QStringLiteral("SELECT DISTINCT NUMERO_CHEQUE FROM ENCAISSEMENTS_COMPTABLES WHERE "
+                                          "DATE_VALIDATION IS NULL "
+                                          "AND NUMERO_CHEQUE <> '' ORDER BY NUMERO_CHEQUE"));
+                       return textes(*q);
+                   });
 }
 
 std::vector<ElementListe> TdmEncaissements::RechercherAgencesBancaires() {
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT AGENCE_BANCAIRE_ID, LIBELLE FROM AGENCES_BANCAIRES ORDER BY LIBELLE"));
-    return liste(*q);
+    return Lecture(
+        dm_,
+        "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour l'alimentation "
+        "de la liste des agences bancaires.",
+        "TdmEncaissements.RechercherAgencesBancaires", [&] {
+            auto q = db::OpenStatement(
+                dm_.MyConnection(),
+                QStringLiteral("SELECT AGENCE_BANCAIRE_ID, LIBELLE FROM AGENCES_BANCAIRES ORDER BY LIBELLE"));
+            return liste(*q);
+        });
 }
 
 std::vector<ElementListe> TdmEncaissements::RechercherVillesBancaires() {
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT VILLE_BANCAIRE_ID, LIBELLE FROM VILLES_BANCAIRES ORDER BY LIBELLE"));
-    return liste(*q);
+    return Lecture(
+        dm_,
+        "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour l'alimentation "
+        "de la liste des villes bancaires.",
+        "TdmEncaissements.RechercherVillesBancaires", [&] {
+            auto q = db::OpenStatement(
+                dm_.MyConnection(),
+                QStringLiteral("SELECT VILLE_BANCAIRE_ID, LIBELLE FROM VILLES_BANCAIRES ORDER BY LIBELLE"));
+            return liste(*q);
+        });
 }
 
 bool TdmEncaissements::RechercherExistanceAgenceBancaire(const QString& libelle) {
-    return db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM AGENCES_BANCAIRES WHERE UPPER(LIBELLE) = :l"),
-                      {{QStringLiteral("l"), libelle.trimmed().toUpper()}});
+    return Lecture(dm_,
+                   "LEDRIN : Erreur lors de la construction de la requête de recherche si l'agence bancaire "
+                   "existe déjà dans la base.",
+                   "TdmEncaissements.RechercherExistanceAgenceBancaire", [&] {
+                       return db::Exists(
+                           dm_.MyConnection(),
+                           QStringLiteral("SELECT 1 FROM AGENCES_BANCAIRES WHERE UPPER(LIBELLE) = :l"),
+                           {{QStringLiteral("l"), libelle.trimmed().toUpper()}});
+                   });
 }
 
 bool TdmEncaissements::RechercherExistanceVilleBancaire(const QString& libelle) {
-    return db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM VILLES_BANCAIRES WHERE UPPER(LIBELLE) = :l"),
-                      {{QStringLiteral("l"), libelle.trimmed().toUpper()}});
+    return Lecture(dm_,
+                   "LEDRIN : Erreur lors de la construction de la requête de recherche si la ville bancaire "
+                   "existe déjà dans la base.",
+                   "TdmEncaissements.RechercherExistanceVilleBancaire", [&] {
+                       return db::Exists(
+                           dm_.MyConnection(),
+                           QStringLiteral("SELECT 1 FROM VILLES_BANCAIRES WHERE UPPER(LIBELLE) = :l"),
+                           {{QStringLiteral("l"), libelle.trimmed().toUpper()}});
+                   });
 }
 
 std::optional<QString> TdmEncaissements::ControlerCompteBordereauCheque(std::int64_t compteId) {
-    auto q = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT TYPE_BORDEREAU FROM BORDEREAUX_CHEQUES WHERE COMPTE_CG_ID = :c LIMIT 1"),
-                               {{QStringLiteral("c"), I(compteId)}});
-    if (q->IsEmpty()) return std::nullopt;
-    return q->Fields(0).AsString().trimmed();
+    return Lecture(
+        dm_,
+        "LEDRIN : Erreur lors de la construction de la requête de contrôle du compte du bordereau chèque.",
+        "TdmEncaissements.ControlerCompteBordereauCheque", [&]() -> std::optional<QString> {
+            auto q = db::OpenStatement(
+                dm_.MyConnection(),
+                QStringLiteral(
+                    "SELECT TYPE_BORDEREAU FROM BORDEREAUX_CHEQUES WHERE COMPTE_CG_ID = :c LIMIT 1"),
+                {{QStringLiteral("c"), I(compteId)}});
+            if (q->IsEmpty()) return std::nullopt;
+            return q->Fields(0).AsString().trimmed();
+        });
 }
 
 std::optional<std::pair<QString, QString>> TdmEncaissements::RechercherDerniereAgenceTireur(const QString& tireur) {
@@ -369,40 +449,52 @@ std::optional<std::pair<QString, QString>> TdmEncaissements::RechercherDerniereA
 }
 
 std::optional<Encaissement> TdmEncaissements::RechercherDonneesDetail(std::int64_t id) {
-    frais(dm_);
-    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT E.NUMERO, E.MONTANT, E.TIREUR, G.NUMERO, G.LIBELLE, E.BORDEREAU, E.AGENCE_BANCAIRE_ID, A.LIBELLE, "
-        "E.VILLE_BANCAIRE_ID, V.LIBELLE, ET.ETABLISSEMENT_ID, E.COMPTE_CG_ID, E.NUMERO_CHEQUE "
-        "FROM ENCAISSEMENTS_COMPTABLES E JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
-        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID "
-        "LEFT JOIN AGENCES_BANCAIRES A ON A.AGENCE_BANCAIRE_ID = E.AGENCE_BANCAIRE_ID "
-        "LEFT JOIN VILLES_BANCAIRES V ON V.VILLE_BANCAIRE_ID = E.VILLE_BANCAIRE_ID "
-        "WHERE E.ENCAISSEMENT_COMPTABLE_ID = :id"),
-        {{QStringLiteral("id"), I(id)}});
-    if (q->IsEmpty()) return std::nullopt;
-    Encaissement e;
-    e.id = id;
-    e.numero = q->Fields(0).AsInteger();
-    e.montant = q->Fields(1).AsCurrency();
-    e.tireur = q->Fields(2).AsString().trimmed();
-    e.numeroCompte = q->Fields(3).AsString().trimmed();
-    e.libelleCompte = q->Fields(4).AsString().trimmed();
-    e.aEditer = q->Fields(5).AsString() == QLatin1String("O");
-    e.agenceId = q->Fields(6).IsNull() ? 0 : q->Fields(6).AsLargeInt();
-    e.agence = q->Fields(7).AsString().trimmed();
-    e.villeId = q->Fields(8).IsNull() ? 0 : q->Fields(8).AsLargeInt();
-    e.ville = q->Fields(9).AsString().trimmed();
-    e.etablissementId = q->Fields(10).AsString();
-    e.compteId = q->Fields(11).AsLargeInt();
-    e.numeroCheque = q->Fields(12).AsString().trimmed();
-    for (const auto& l : ListeLignesEncaissement(id))
-        e.lignes.push_back({l.LIGNE_ENCAISSEMENT_ID(), l.CREANCE_ID(), l.COMPTE_CG_ID(), l.MONTANT()});
-    e.empreinte.Charger(dm_.MyConnection(), LecturesDocument(false, id));
-    return e;
+    return Lecture(
+        dm_,
+        "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour l'alimentation "
+        "de l'écran de détail des encaissements",
+        "TdmEncaissements.RechercherDonneesDetail", [&]() -> std::optional<Encaissement> {
+            frais(dm_);
+            auto q = db::OpenStatement(
+                dm_.MyConnection(),
+                QStringLiteral(
+                    "SELECT E.NUMERO, E.MONTANT, E.TIREUR, G.NUMERO, G.LIBELLE, E.BORDEREAU, "
+                    "E.AGENCE_BANCAIRE_ID, A.LIBELLE, "
+                    "E.VILLE_BANCAIRE_ID, V.LIBELLE, ET.ETABLISSEMENT_ID, E.COMPTE_CG_ID, E.NUMERO_CHEQUE "
+                    "FROM ENCAISSEMENTS_COMPTABLES E JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
+                    "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID "
+                    "LEFT JOIN AGENCES_BANCAIRES A ON A.AGENCE_BANCAIRE_ID = E.AGENCE_BANCAIRE_ID "
+                    "LEFT JOIN VILLES_BANCAIRES V ON V.VILLE_BANCAIRE_ID = E.VILLE_BANCAIRE_ID "
+                    "WHERE E.ENCAISSEMENT_COMPTABLE_ID = :id"),
+                {{QStringLiteral("id"), I(id)}});
+            if (q->IsEmpty()) return std::nullopt;
+            Encaissement e;
+            e.id = id;
+            e.numero = q->Fields(0).AsInteger();
+            e.montant = q->Fields(1).AsCurrency();
+            e.tireur = q->Fields(2).AsString().trimmed();
+            e.numeroCompte = q->Fields(3).AsString().trimmed();
+            e.libelleCompte = q->Fields(4).AsString().trimmed();
+            e.aEditer = q->Fields(5).AsString() == QLatin1String("O");
+            e.agenceId = q->Fields(6).IsNull() ? 0 : q->Fields(6).AsLargeInt();
+            e.agence = q->Fields(7).AsString().trimmed();
+            e.villeId = q->Fields(8).IsNull() ? 0 : q->Fields(8).AsLargeInt();
+            e.ville = q->Fields(9).AsString().trimmed();
+            e.etablissementId = q->Fields(10).AsString();
+            e.compteId = q->Fields(11).AsLargeInt();
+            e.numeroCheque = q->Fields(12).AsString().trimmed();
+            for (const auto& l : ListeLignesEncaissement(id))
+                e.lignes.push_back(
+                    {l.LIGNE_ENCAISSEMENT_ID(), l.CREANCE_ID(), l.COMPTE_CG_ID(), l.MONTANT()});
+            e.empreinte.Charger(dm_.MyConnection(), LecturesDocument(false, id));
+            return e;
+        });
 }
 
 std::vector<LigneEncaissement> TdmEncaissements::ListeLignesEncaissement(std::int64_t id) {
-    return LireLignesDocument(dm_, false, id);
+    return Lecture(dm_, "LEDR : Erreur à la lecture des lignes d'Encaissements",
+                   "TdmEncaissements.ListeLignesEncaissement",
+                   [&] { return LireLignesDocument(dm_, false, id); });
 }
 
 LecturesEnregistrement LecturesDocument(bool pourOrdre, std::int64_t documentId) {
@@ -575,14 +667,27 @@ Resultat EcrireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t document
         if (l.CREANCE_ID() != 0) creances.push_back(l.CREANCE_ID());
     for (const LigneEncaissement& q : e.aSupprimer)
         if (q.CreancePourOrdreID() != 0) creances.push_back(q.CreancePourOrdreID());
-    const auto verrouillees = verrouillerCreances(dm, std::move(creances));
+    // A receipt's reads are logged with their own texts when the server fails them.
+    const auto lecture = [&](const char* texte, const char* operation, auto&& lire) {
+        return pourOrdre ? lire() : Lecture(dm, texte, operation, lire);
+    };
+    const auto verrouillees = lecture(
+        "LEDRIN : Erreur lors de la construction de la requête pour le controle de la validité de la créance en "
+        "paramètre.",
+        "TdmEncaissements.ControlerMontantCreance", [&] { return verrouillerCreances(dm, std::move(creances)); });
     std::unordered_map<std::int64_t, LigneStockee> stockees;  // by line id
     std::unordered_map<std::int64_t, int> stockeesParCreance;
     {
-        auto q = db::OpenStatement(dm.MyConnection(),
-                                   QStringLiteral("SELECT LIGNE_ENCAISSEMENT_ID, CREANCE_ID, MONTANT FROM LIGNES_ENCAISSEMENTS "
-                                                  "WHERE ") + colonne + QStringLiteral(" = :d"),
-                                   {{QStringLiteral("d"), I(documentId)}});
+        auto q = lecture(
+            "LEDRIN : Erreur lors de la construction de la requête de recherche de l'existance de la ligne "
+            "d'encaissement avec la même créance.",
+            "TdmEncaissements.ControlerExistanceLigneCreance", [&] {
+                return db::OpenStatement(dm.MyConnection(),
+                                         QStringLiteral("SELECT LIGNE_ENCAISSEMENT_ID, CREANCE_ID, MONTANT FROM "
+                                                        "LIGNES_ENCAISSEMENTS WHERE ") +
+                                             colonne + QStringLiteral(" = :d"),
+                                         {{QStringLiteral("d"), I(documentId)}});
+            });
         for (q->First(); !q->Eof(); q->Next()) {
             const std::int64_t creance = q->Fields(1).IsNull() ? 0 : q->Fields(1).AsLargeInt();
             stockees[q->Fields(0).AsLargeInt()] = {creance, q->Fields(2).AsCurrency()};
@@ -702,9 +807,17 @@ Resultat EcrireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t document
 
 void RendreMontantsLignes(TdmMain& dm, bool pourOrdre, std::int64_t documentId) {
     const QString colonne = pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID");
-    auto s = db::OpenStatement(dm.MyConnection(), QStringLiteral("SELECT CREANCE_ID, SUM(MONTANT) FROM LIGNES_ENCAISSEMENTS WHERE ") +
-                                                      colonne + QStringLiteral(" = :id AND CREANCE_ID IS NOT NULL GROUP BY CREANCE_ID"),
-                               {{QStringLiteral("id"), I(documentId)}});
+    const auto lire = [&] {
+        return db::OpenStatement(dm.MyConnection(),
+                                 QStringLiteral("SELECT CREANCE_ID, SUM(MONTANT) FROM LIGNES_ENCAISSEMENTS WHERE ") + colonne +
+                                     QStringLiteral(" = :id AND CREANCE_ID IS NOT NULL GROUP BY CREANCE_ID"),
+                                 {{QStringLiteral("id"), I(documentId)}});
+    };
+    auto s = pourOrdre ? lire()
+                       : Lecture(dm,
+                                 "LEDRIN : Erreur lors de la construction de la requête de recherche des données relatives "
+                                 "à la somme des créances.",
+                                 "TdmEncaissements.RechercherSommesCreances", lire);
     std::vector<std::pair<std::int64_t, Currency>> sommes;
     std::vector<std::int64_t> creances;
     for (s->First(); !s->Eof(); s->Next()) {
@@ -754,11 +867,19 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
                 numero = q->Fields(2).AsInteger();
                 // The receipt and its lines as the window loaded them, whatever another user changed
                 // (the drawer, the cheque, a line's reference as much as an amount).
-                try {
-                    charge->empreinte.Verifier(dm_.MyConnection());
-                } catch (const EEnregistrementModifie&) {
-                    return {229, {}};
-                }
+                const bool modifie = Lecture(
+                    dm_,
+                    "LEDRIN : Erreur lors de la construction de la recherche de la cohérence des données de "
+                    "l'encaissement",
+                    "TdmEncaissements.ControlerCoherenceDonnees", [&] {
+                        try {
+                            charge->empreinte.Verifier(dm_.MyConnection());
+                        } catch (const EEnregistrementModifie&) {
+                            return true;
+                        }
+                        return false;
+                    });
+                if (modifie) return {229, {}};
                 db::Run(dm_.MyConnection(), QStringLiteral(
                     "UPDATE ENCAISSEMENTS_COMPTABLES SET COMPTE_CG_ID = :cpt, VILLE_BANCAIRE_ID = :v, "
                     "AGENCE_BANCAIRE_ID = :a, MONTANT = :m, TIREUR = :t, BORDEREAU = :b, DATE_SAISIE = :d, "
@@ -779,10 +900,18 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
                 // read sees the numbers committed while this one waited.
                 db::Run(dm_.MyConnection(), QStringLiteral("INSERT INTO NUMEROTATION_ENCAISSEMENTS (CLE) VALUES (1) "
                                                            "ON DUPLICATE KEY UPDATE CLE = CLE"));
-                numero = static_cast<int>(db::ScalarInteger(
-                             dm_.MyConnection(),
-                             QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM ENCAISSEMENTS_COMPTABLES "
-                                            "LOCK IN SHARE MODE"))) + 1;
+                numero =
+                    Lecture(dm_,
+                            "LEDRIN : Erreur lors de la construction de la requête de recherche du numéro "
+                            "maximum des encaissements.",
+                            "TdmEncaissements.RechercherMaxNumeroEncaissement",
+                            [&] {
+                                return static_cast<int>(db::ScalarInteger(
+                                    dm_.MyConnection(),
+                                    QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM "
+                                                   "ENCAISSEMENTS_COMPTABLES LOCK IN SHARE MODE")));
+                            }) +
+                    1;
                 id = dm_.GetNewId();
                 db::Run(dm_.MyConnection(), QStringLiteral(
                     "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, MONTANT, "
@@ -812,11 +941,25 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
         } catch (const db::DbConflict&) {
             if (essai + 1 >= kEssais) return {240, {}};
             continue;
+        } catch (const std::exception& e) {
+            // Rolled back: the user is told the receipt is not saved, the server's words go to the log.
+            dm_.Log(
+                'I',
+                L("LEDRIN : Erreur lors de la mise à jour des encaissements et des lignes d' encaissement.") +
+                    QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmDetailEncaissement.MajEncaissement"));
+            return {240, {}};
         }
         // Stored: the lines now stand as the database holds them.
         AdopterLignesEnregistrees(edition, std::move(travail));
         return r;
     }
+}
+
+void JournaliserLecture(TdmMain& dm, const char* texte, const char* operation, const std::exception& e) {
+    // A locking read that waited too long is another user's work, which the write answers with 240.
+    if (dynamic_cast<const db::DbConflict*>(&e)) return;
+    dm.Log('I', L(texte) + QString::fromUtf8(e.what()), QString::fromLatin1(operation));
 }
 
 std::optional<Currency> MontantSaisi(const QString& texte) {
@@ -840,30 +983,53 @@ bool LigneSurCreanceNonAnnulee(TdmMain& dm, const LigneEncaissement& ligne) {
 }
 
 bool TdmEncaissements::ControlerAnnulationCreance(const LigneEncaissement& ligne) {
-    return LigneSurCreanceNonAnnulee(dm_, ligne);
+    return Lecture(dm_,
+                   "LEDRIN : Erreur lors de la construction de la recherche de la validité de la créance de "
+                   "la ligne d'encaissement",
+                   "TdmEncaissements.ControlerAnnulationCreance",
+                   [&] { return LigneSurCreanceNonAnnulee(dm_, ligne); });
 }
 
 int TdmEncaissements::ControlerSuppression(std::int64_t id) {
-    frais(dm_);
-    auto q0 = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT DATE_VALIDATION, TYPE_BORDEREAU FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
-        {{QStringLiteral("id"), I(id)}});
-    if (q0->IsEmpty()) return 219;
-    if (!q0->Fields(0).IsNull()) return 276;
-    if (!q0->Fields(1).IsNull()) return 277;
-    return 0;
+    return Lecture(dm_,
+                   "LEDRIN : Erreur lors de la construction de la requête de contrôle concernant l'existance "
+                   "de l'encaissement et de sa validité.",
+                   "TdmEncaissements.ControlerExistanceEncaissement", [&] {
+                       frais(dm_);
+                       auto q0 = db::OpenStatement(
+                           dm_.MyConnection(),
+                           QStringLiteral("SELECT DATE_VALIDATION, TYPE_BORDEREAU FROM "
+                                          "ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
+                           {{QStringLiteral("id"), I(id)}});
+                       if (q0->IsEmpty()) return 219;
+                       if (!q0->Fields(0).IsNull()) return 276;
+                       if (!q0->Fields(1).IsNull()) return 277;
+                       return 0;
+                   });
 }
 
 Resultat TdmEncaissements::Supprimer(std::int64_t id) {
     if (!droitEcriture()) return {249, {}};
     try {
         TransactionGuard trans(dm_);
-        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-            "SELECT DATE_VALIDATION, TYPE_BORDEREAU FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id "
-            "FOR UPDATE"), {{QStringLiteral("id"), I(id)}});
+        auto q = Lecture(
+            dm_, "LEDRIN : Erreur lors de la construction de la requête de contrôle du bordereau chèque.",
+            "TdmEncaissements.ControlerBordereauCheque", [&] {
+                return db::OpenStatement(
+                    dm_.MyConnection(),
+                    QStringLiteral("SELECT DATE_VALIDATION, TYPE_BORDEREAU FROM ENCAISSEMENTS_COMPTABLES "
+                                   "WHERE ENCAISSEMENT_COMPTABLE_ID = :id FOR UPDATE"),
+                    {{QStringLiteral("id"), I(id)}});
+            });
         if (q->IsEmpty()) return {219, {}};
         if (!q->Fields(0).IsNull()) return {276, {}};
-        if (LigneDocumentSurCreanceAnnulee(dm_, false, id)) return {273, {}};
+        if (Lecture(dm_,
+                    "LEDRIN : Erreur lors de la construction de la requête de contrôle concernant les "
+                    "versions de "
+                    "créance.",
+                    "TdmEncaissements.ControlerVersionCreance",
+                    [&] { return LigneDocumentSurCreanceAnnulee(dm_, false, id); }))
+            return {273, {}};
         if (!q->Fields(1).IsNull()) return {274, {}};
         SupprimerLignesDocument(dm_, false, id);
         db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
@@ -872,6 +1038,13 @@ Resultat TdmEncaissements::Supprimer(std::int64_t id) {
     } catch (const EConcurrence&) {
         return {240, {}};
     } catch (const db::DbConflict&) {
+        return {240, {}};
+    } catch (const std::exception& e) {
+        // Rolled back, a refused commit included: nothing of the receipt is gone.
+        dm_.Log('E',
+                L("LEDRIN : Erreur lors de la suppression de l'encaissement  sélectionné : ") +
+                    QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmVisuEncaissementsSaisie.Delete"));
         return {240, {}};
     }
     return {};

@@ -9,11 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <vector>
 
-#include "framework/record_fingerprint.h"
 #include "framework/business_objects_receipts.h"
+#include "framework/record_fingerprint.h"
 #include "framework/session_context.h"
 #include "platform/db/paged_query.h"
 #include "platform/db/query.h"
@@ -153,6 +154,19 @@ RecetteExterneLigne RegleRecetteExterne(const QString& origine, const QString& r
 
 // An amount typed as the user writes it ("10,50", "1 200"), exactly; nullopt when the text is no amount.
 std::optional<Currency> MontantSaisi(const QString& texte);
+
+// A read that fails is logged at information level as `texte` followed by the server's words,
+// tagged with the reading operation, and raised again for the window to report.
+void JournaliserLecture(TdmMain& dm, const char* texte, const char* operation, const std::exception& e);
+template <class F>
+auto Lecture(TdmMain& dm, const char* texte, const char* operation, F&& lire) -> decltype(lire()) {
+    try {
+        return lire();
+    } catch (const std::exception& e) {
+        JournaliserLecture(dm, texte, operation, e);
+        throw;
+    }
+}
 
 class TdmEncaissements {
   public:

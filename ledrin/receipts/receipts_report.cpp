@@ -3,6 +3,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
+#include "ledrin/receipts/receipts.h"
 #include "platform/db/statement.h"
 #include "platform/report/dataset_source.h"
 
@@ -114,7 +115,12 @@ std::unique_ptr<db::Query> RechercherDonneesReport(TdmMain& dm, const FiltreEnca
         "LEFT JOIN COMPTES_CG GV ON GV.COMPTE_CG_ID = V.COMPTE_CG_ID "
         "LEFT JOIN COMPTES_CG GL ON GL.COMPTE_CG_ID = L.COMPTE_CG_ID") +
                         where + QStringLiteral(" ORDER BY ") + ordre;
-    return db::OpenStatement(dm.MyConnection(), sql, v);
+    return Lecture(
+        dm,
+        "LEDRIN : Erreur lors de la construction de la requête de recherche des données pour la liste "
+        "des encaissements. ",
+        "TdmEncaissements.RechercherDonneesReport",
+        [&] { return db::OpenStatement(dm.MyConnection(), sql, v); });
 }
 
 QString SousTitreEncaissements(const FiltreEncaissements& filtre, const QString& recherche) {

@@ -2,6 +2,7 @@
 // the refusals of the save and of the line window's amount check, numbering, and two users at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -552,4 +553,72 @@ TEST_F(Encaissements, WritesCheckTheAccessAgain) {
     EXPECT_EQ(sansDroit.Supprimer(id).message, 249);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES")), 1);
     EXPECT_EQ(Realise(991101), 10);
+}
+
+// A read the server fails is logged with its own text followed by the server's words, tagged with
+// its operation, and reaches the window; a save and a deletion the server fails are logged with
+// theirs and answered with 240, nothing written.
+TEST_F(Encaissements, ServerFailuresAreLoggedAndAnswered) {
+    const auto id = Creer({LigneCreance(991101, "18CB200000010", 40)});
+    struct Ligne {
+        char niveau;
+        QString texte, tag;
+    };
+    std::vector<Ligne> log;
+    poste.dm->SetLog([&](char n, const QString& t, const QString& tag) { log.push_back({n, t, tag}); });
+    const auto journalise = [&](char niveau, const char* texte, const char* tag) {
+        return std::any_of(log.begin(), log.end(), [&](const Ligne& l) {
+            return l.niveau == niveau && l.tag == QLatin1String(tag) && l.texte.startsWith(QString::fromUtf8(texte)) &&
+                   l.texte.endsWith(QStringLiteral("panne du serveur"));
+        });
+    };
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute("USE `" + qor::testing::TestDatabase::Instance().AppParams().database + "`");
+    const auto panne = [&](const char* quand) {
+        admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_PANNE %1 FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                                      "SET MESSAGE_TEXT = 'panne du serveur'")
+                           .arg(QLatin1String(quand)));
+    };
+
+    // A table the reads need is missing.
+    admin->Execute(QStringLiteral("RENAME TABLE VILLES_BANCAIRES TO ZZ_VILLES_BANCAIRES"));
+    EXPECT_ANY_THROW(dm.RechercherVillesBancaires());
+    EXPECT_ANY_THROW(dm.RechercherDonneesDetail(id));
+    admin->Execute(QStringLiteral("RENAME TABLE ZZ_VILLES_BANCAIRES TO VILLES_BANCAIRES"));
+    for (const auto& [tag, texte] : std::vector<std::pair<const char*, const char*>>{
+             {"TdmEncaissements.RechercherVillesBancaires",
+              "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour l'alimentation "
+              "de la liste des villes bancaires."},
+             {"TdmEncaissements.RechercherDonneesDetail",
+              "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour l'alimentation "
+              "de l'écran de détail des encaissements"}}) {
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const Ligne& l) {
+            return l.niveau == 'I' && l.tag == QLatin1String(tag) && l.texte.startsWith(QString::fromUtf8(texte)) &&
+                   l.texte.size() > QString::fromUtf8(texte).size();
+        })) << tag;
+    }
+
+    // The save: a new receipt whose line the server refuses leaves nothing behind.
+    panne("BEFORE INSERT ON LIGNES_ENCAISSEMENTS");
+    EditionLignes e;
+    e.Ajouter(LigneCreance(991102, "18CB200000020", 30));
+    const Resultat r = dm.Enregistrer(Saisie(30), e, nullptr);
+    admin->Execute(QStringLiteral("DROP TRIGGER ZZ_PANNE"));
+    EXPECT_EQ(r.message, 240);
+    EXPECT_TRUE(journalise('I', "LEDRIN : Erreur lors de la mise à jour des encaissements et des lignes d' encaissement.",
+                           "TfrmDetailEncaissement.MajEncaissement"));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES")), 1);
+    EXPECT_EQ(Realise(991102), 0);
+    EXPECT_FALSE(poste.dm->InTransaction());
+
+    // The deletion: the receipt, its line and what it settled stay.
+    panne("BEFORE DELETE ON ENCAISSEMENTS_COMPTABLES");
+    EXPECT_EQ(dm.ControlerSuppression(id), 0);
+    EXPECT_EQ(dm.Supprimer(id).message, 240);
+    admin->Execute(QStringLiteral("DROP TRIGGER ZZ_PANNE"));
+    EXPECT_TRUE(journalise('E', "LEDRIN : Erreur lors de la suppression de l'encaissement  sélectionné : ",
+                           "TfrmVisuEncaissementsSaisie.Delete"));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS")), 1);
+    EXPECT_EQ(Realise(991101), 40);
+    EXPECT_FALSE(poste.dm->InTransaction());
 }

@@ -971,11 +971,33 @@ bool TdmCreances::ModifierCreance(const Creance& c, const SaisieCreance& s) {
 
 bool TdmCreances::AnnulerCreance(std::int64_t creanceId, std::int64_t versionChargee) {
     TransactionGuard trans(dm_);
-    auto c = RechercheCreance(creanceId, 1, false);
-    if (!c) return false;
-    if (c->versionId != versionChargee) throw EVersionPerimee();
+    // Still outstanding, read under lock: a receipt settling it meanwhile locks and rewrites the same
+    // receivable row, so one of the two waits for the other and sees what it committed.
+    std::int64_t versionCourante = 0;
+    try {
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT V.VERSION_CREANCE_ID, V.MONTANT_TOTAL, C.MONTANT_REALISE FROM CREANCES C "
+                           "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
+                           "WHERE C.CREANCE_ID = :c AND C.EN_ATTENTE = 'N' AND V.ANNULEE = 'N' FOR UPDATE"),
+            {{QStringLiteral("c"), static_cast<long long>(creanceId)}});
+        if (q->IsEmpty()) return false;
+        versionCourante = q->Fields(0).AsLargeInt();
+        const bool enCours =
+            q->Fields(1).AsCurrency() != q->Fields(2).AsCurrency() ||
+            db::Exists(dm_.MyConnection(),
+                       QStringLiteral("SELECT 1 FROM LIGNES_ENCAISSEMENTS WHERE CREANCE_ID = :c AND "
+                                      "VERSION_CREANCE_ID IS NULL LIMIT 1 FOR UPDATE"),
+                       {{QStringLiteral("c"), static_cast<long long>(creanceId)}});
+        if (!enCours) return false;
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const std::exception& e) {
+        echec(L("LEDR : Echec à la lecture de la créance."), "RechercheCreance", e);
+    }
+    if (versionCourante != versionChargee) throw EVersionPerimee();
     TVersionCreance v;
-    v.SetVersionCreanceID(c->versionId);
+    v.SetVersionCreanceID(versionCourante);
     if (!RechercheVersionCreance(v)) throw EQorError(dm_.GetMessageTexte(317));
     // The cancelling version keeps the comment, the invoice for services and the constatation.
     v.SetAnnulee(QStringLiteral("O"));

@@ -121,14 +121,16 @@ std::unique_ptr<report::Report> lettres(const std::vector<CreanceRelancee>& crea
                      amiable ? QStringLiteral("Relances amiables") : QStringLiteral("Avis avant poursuite"), creances);
     Band& b = page(*r);
     double y = 0;
+    // A template shown alone has no addressee: the whole block, its fixed lines too, is left out.
     if (!modele) {
         y = enteteAgence(b, s);
         y = texte(b, s.ville + QStringLiteral(", Le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), y, 5, false, 110, 80);
+        y = texte(b, QStringLiteral("L'Agent comptable"), y, 5, false, 110, 80);
+        y = texte(b, QStringLiteral("à"), y, 5, false, 110, 80);
+        y = destinataire(b, y);
+    } else {
+        y += 4;
     }
-    y = texte(b, QStringLiteral("L'Agent comptable"), y, 5, false, 110, 80);
-    y = texte(b, QStringLiteral("à"), y, 5, false, 110, 80);
-    if (!modele) y = destinataire(b, y);
-    else y += 4;
     y = texte(b, amiable ? QStringLiteral("RELANCE AMIABLE") : QStringLiteral("AVIS AVANT POURSUITE"), y, 6, true);
     y = texte(b, L("Extrait du bordereau ordres exécutoires"), y + 2, 5, true);
     // Label and value, one row each; the origin decides the last two (none for most origins).

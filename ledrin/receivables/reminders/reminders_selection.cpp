@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "framework/bank_identifiers.h"
 #include "framework/main_queries.h"
@@ -85,10 +86,8 @@ std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(c
     return r;
 }
 
-std::vector<CreanceRelancee> TdmAssistEditRelancesContentieux::RelireCreances(const std::vector<LigneRelance>& lignes) {
-    std::vector<CreanceRelancee> r;
-    r.reserve(lignes.size());
-    for (const LigneRelance& l : lignes) r.push_back(l.impression);
+std::vector<CreanceRelancee> TdmAssistEditRelancesContentieux::RelireCreances(std::vector<LigneRelance>& lignes) {
+    std::vector<std::optional<CreanceRelancee>> r(lignes.size());
     // Read by slices of ids, each one a bound value.
     constexpr std::size_t kTranche = 500;
     for (std::size_t debut = 0; debut < lignes.size(); debut += kTranche) {
@@ -113,7 +112,16 @@ std::vector<CreanceRelancee> TdmAssistEditRelancesContentieux::RelireCreances(co
             r[i->second] = lireImpression(*q, lignes[i->second].impression.reste);
         }
     }
-    return r;
+    // A receivable cancelled since the list was built is no longer reminded, nor its step recorded.
+    std::vector<CreanceRelancee> lues;
+    std::vector<LigneRelance> restantes;
+    for (std::size_t i = 0; i < lignes.size(); ++i) {
+        if (!r[i]) continue;
+        lues.push_back(std::move(*r[i]));
+        restantes.push_back(std::move(lignes[i]));
+    }
+    lignes = std::move(restantes);
+    return lues;
 }
 
 std::vector<ChoixCritere> TdmAssistEditRelancesContentieux::Etablissements() {
@@ -247,16 +255,18 @@ void TdmAssistEditRelancesContentieux::MajDateEnvoiAvis(std::int64_t creanceId, 
     }
 }
 
+bool TdmAssistEditRelancesContentieux::CompteDepotDefini(const QString& etablissementId) {
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
+                                     "E.COMPTE_DEPOT_ID WHERE E.ETABLISSEMENT_ID = :e"),
+                      {{QStringLiteral("e"), etablissementId}});
+}
+
 bool TdmAssistEditRelancesContentieux::Editer(const CriteresRelance& c, std::int64_t lettreId,
                                               const std::vector<LigneRelance>& lignes, const std::function<bool()>& imprimer) {
     if (lignes.empty() || static_cast<int>(lignes.size()) > kMaxCreancesRelancees) return false;
     // The documents tell the debtors the account to pay: without one, nothing is printed.
-    if (!db::Exists(
-            dm_.MyConnection(),
-            QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = "
-                           "E.COMPTE_DEPOT_ID WHERE E.ETABLISSEMENT_ID = :e"),
-            {{QStringLiteral("e"), c.etablissementId}}))
-        return false;
+    if (!CompteDepotDefini(c.etablissementId)) return false;
     if (!imprimer()) return false;
     if (!c.enAttente) return true;  // a reprint records nothing
     for (int essai = 1;; ++essai) {

@@ -55,9 +55,12 @@ class TdmAssistEditRelancesContentieux {
     std::vector<LigneRelance> RechercherCreances(const CriteresRelance& c);
     // What the letters print, read again for the picked lines (in their order) so that a debtor's
     // address changed since the list was built prints as it is now; the sum due stays the listed one.
-    std::vector<CreanceRelancee> RelireCreances(const std::vector<LigneRelance>& lignes);
+    // A line whose receivable has no live version any more (cancelled meanwhile) leaves `lignes`.
+    std::vector<CreanceRelancee> RelireCreances(std::vector<LigneRelance>& lignes);
     // The date a notice before legal action was sent outside the suite: its step-3 row, made or moved.
     void MajDateEnvoiAvis(std::int64_t creanceId, QDate date);
+    // Whether the establishment has the deposit account its documents tell the debtors to pay.
+    bool CompteDepotDefini(const QString& etablissementId);
     // Shows the document (`imprimer` answers whether it went out), nothing for an establishment
     // without deposit account; then, for "En attente", one step
     // row per receivable (the template for step 1) in one transaction. False (nothing recorded) when

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "ledrin/receivables/receivables/receivables.h"
 #include "ledrin/receivables/receivables/receivables_report.h"
 #include "ledrin/receivables/receivables/reminders_history.h"
+#include "platform/db/statement.h"
 #include "platform/report/report_output.h"
 #include "support_receivables.h"
 
@@ -290,6 +292,56 @@ TEST_F(Creances, TwoHandEntriesAtOnceGetDistinctNumbers) {
     ASSERT_GT(idDeux, 0);
     EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO_SAISIE ORDER BY NUMERO_SAISIE) FROM CREANCES")), "1,2");
     EXPECT_EQ(Texte(QStringLiteral("SELECT NUMERO FROM CREANCES WHERE CREANCE_ID = %1").arg(idDeux)), "18CB200000020");
+}
+
+// Another workstation settles the receivable while the list's cancellation runs: the cancellation
+// waits for it, then finds the receivable settled and writes nothing. Settled by the posting of its
+// last receipt line, or by a realised amount reaching the total.
+TEST_F(Creances, CancellationWaitsForTheSettlingWorkstation) {
+    struct Cas {
+        const char* quoi;
+        const char* realiseAvant;
+        const char* reglement;
+    };
+    const std::vector<Cas> cas{
+        {"ligne comptabilisée", "100", "UPDATE LIGNES_ENCAISSEMENTS SET VERSION_CREANCE_ID = 1 WHERE CREANCE_ID = %1"},
+        {"réalisé complété", "60", "UPDATE CREANCES SET MONTANT_REALISE = 100 WHERE CREANCE_ID = %1"},
+    };
+    long long ligne = 990200;
+    for (const auto& c : cas) {
+        TdmCreances dm(*poste.dm, College());
+        const auto id = dm.CreerCreance(Saisie(comptes));
+        Sql(QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = %1 WHERE CREANCE_ID = %2").arg(QLatin1String(c.realiseAvant)).arg(id));
+        Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, CREANCE_ID, MONTANT, VERSION_CREANCE_ID) "
+                           "VALUES (%1, %2, %3, %4)")
+                .arg(++ligne)
+                .arg(id)
+                .arg(QLatin1String(c.realiseAvant))
+                .arg(QLatin1String(c.realiseAvant) == QLatin1String("100") ? QStringLiteral("NULL") : QStringLiteral("1")));
+        const auto vue = dm.RechercheCreance(id, 1, false);  // the list shows it outstanding
+        ASSERT_TRUE(vue) << c.quoi;
+        Poste autre;
+        autre.dm->StartTrans(false);
+        ASSERT_TRUE(qor::db::Exists(autre.dm->MyConnection(), QStringLiteral("SELECT 1 FROM CREANCES WHERE CREANCE_ID = %1 FOR UPDATE").arg(id)));
+        qor::db::Run(autre.dm->MyConnection(), QString::fromUtf8(c.reglement).arg(id));
+        std::atomic<int> annulee{-1};
+        std::thread t([&] {
+            try {
+                annulee = dm.AnnulerCreance(id, vue->versionId) ? 1 : 0;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << c.quoi << ": " << e.what();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_EQ(annulee, -1) << c.quoi << ": la suppression n'a pas attendu";
+        autre.dm->CommitTrans();
+        t.join();
+        EXPECT_EQ(annulee, 0) << c.quoi;
+        EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NO_VERSION, ARCHIVE, ANNULEE)) FROM VERSIONS_CREANCES "
+                                       "WHERE CREANCE_ID = %1").arg(id)),
+                  "1NN")
+            << c.quoi;
+    }
 }
 
 // A pending receivable's account changes in place, without a new version.

@@ -254,6 +254,7 @@ void TfrmVisuCreances::presenterColonnes() {
                                          "Responsable/débiteur"};
     for (int c = 0; c < 9; ++c) dsGrilleVisu->SetColumnTitle(c, L(titres[c]));
     dsGrilleVisu->SetColumnTitle(kColonnePrelevement, L("Prélèv."));
+    dsGrilleVisu->SetColumnAlignment(kColonnePrelevement, Qt::AlignCenter);
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     h->setSectionHidden(0, true);
     for (int c = 9; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, c != kColonnePrelevement);
@@ -357,8 +358,14 @@ bool TfrmVisuCreances::Extraire(const QString& fichier, int format) {
             dm_->ExtractionDbfExecute(fichier);
         return true;
     } catch (const std::exception& e) {
+        // Each writer says its own words when the disk is full: the user is told so, nothing logged.
+        const QString texte = QString::fromUtf8(e.what()).trimmed();
+        if (texte == (format == 1 ? L("Erreur d'écriture dans le flux") : L("Fichier DBF invalide."))) {
+            MessageDlgQOR(QStringLiteral("Espace disque insuffisant"), mtWarning, mbOKOnly, 0);
+            return false;
+        }
         dmMain()->Log('E', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()), QStringLiteral("TfrmVisuCreances.Extraire"));
-        MessageDlgQOR(QStringLiteral("Création du fichier impossible. Extraction non effectuée."), mtWarning, mbOKOnly, 0);
+        MessageDlgQOR(L("Création du fichier impossible. Extraction non effectuée."), mtWarning, mbOKOnly, 0);
         return false;
     }
 }

@@ -103,5 +103,8 @@ TEST(Impressions, ATemplateShowsItsBodyWithPlaceholdersOnly) {
     EXPECT_TRUE(titulaireItalique) << tout.toStdString();
     EXPECT_TRUE(compteItalique) << tout.toStdString();
     EXPECT_FALSE(tout.contains(QStringLiteral("Agence comptable : "))) << tout.toStdString();
+    // No addressee block: neither its fixed lines.
+    EXPECT_FALSE(textes.contains(QStringLiteral("L'Agent comptable"))) << tout.toStdString();
+    EXPECT_FALSE(textes.contains(QString::fromUtf8("à"))) << tout.toStdString();
     EXPECT_FALSE(tout.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) << tout.toStdString();
 }

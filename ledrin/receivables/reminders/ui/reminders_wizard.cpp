@@ -228,7 +228,7 @@ TfrmAssistEditRelancesContentieux::TfrmAssistEditRelancesContentieux(TdmMain& dm
     // The start date moves the end date's lower bound to the day before it; never before the working date.
     deFin->setMinimumDate(ctx_.dateTravail);
     connect(deDebut, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        deFin->setMinimumDate(std::max(ctx_.dateTravail, d.addDays(-1)));
+        deFin->setMinimumDate(d.addDays(-1));
     });
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) { remplirComptes(); }));
     connect(lvCreances, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) {
@@ -367,7 +367,7 @@ bool TfrmAssistEditRelancesContentieux::SuivantPossible(int page) const {
         return !c.etablissementId.isEmpty() && !c.origine.isEmpty() && c.compteId != 0;
     }
     if (page == pCreances) {
-        const auto choisies = LignesChoisies();
+        auto choisies = LignesChoisies();
         if (choisies.empty()) return false;
         const int g = Genre();
         // An authorisation or a bailiff's hand-over follows a notice printed or sent, or an authorisation.
@@ -467,12 +467,21 @@ bool TfrmAssistEditRelancesContentieux::imprimer(report::Report& r) {
 
 void TfrmAssistEditRelancesContentieux::Executer() {
     const CriteresRelance c = Criteres();
-    const auto choisies = LignesChoisies();
+    auto choisies = LignesChoisies();
     const int m = lbModeles->currentRow();
     const LettreRelance modele = m >= 0 && m < static_cast<int>(modeles_.size()) ? modeles_[static_cast<std::size_t>(m)]
                                                                                : LettreRelance{};
     try {
         main_.RafraichirInstantane();
+        if (!dm_.CompteDepotDefini(c.etablissementId)) {
+            // No document could tell the debtors where to pay: the user is told why none is printed.
+            MessageDlgQOR(L("L'établissement n'a pas de compte de dépôt : les documents ne peuvent pas indiquer aux "
+                            "débiteurs le compte à payer."),
+                          mtWarning, mbOKOnly, 0);
+            lbResultat->setText(L("L'édition ne s'est pas effectuée."));
+            main_.Log('I', main_.GetMessageTexte(424), QStringLiteral("frmAssistEditRelancesContentieux.executer"));
+            return;
+        }
         const std::vector<CreanceRelancee> creances = dm_.RelireCreances(choisies);
         const Signataire s = dm_.ChargerSignataire(c.etablissementId);
         const bool imprime = dm_.Editer(c, modele.id, choisies, [&] {

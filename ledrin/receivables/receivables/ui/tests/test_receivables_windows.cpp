@@ -24,6 +24,7 @@
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/receivables/ui/receivables_window.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
@@ -290,6 +291,10 @@ TEST_F(Fenetres, TheListShowsTheReceivableNumberWhole) {
     QTest::qWait(20);
     EXPECT_GE(h->sectionSize(1), besoin);
     EXPECT_GE(h->sectionSize(1), h->fontMetrics().horizontalAdvance(titre) + 8);
+    // "Prélèv." is a narrow centred column.
+    EXPECT_EQ(w->dsGrilleVisu->headerData(10, Qt::Horizontal).toString(), QString::fromUtf8("Prélèv."));
+    EXPECT_EQ(w->dsGrilleVisu->index(0, 10).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
 }
 
 // Another workstation holds the receivable: the cancellation says so in the program's words, logs
@@ -414,6 +419,22 @@ TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
     EXPECT_TRUE(boite.Messages().empty());
     EXPECT_TRUE(w->Extraire(dossier.path() + QStringLiteral("/vide.dbf"), 0));
     EXPECT_TRUE(QFile::exists(dossier.path() + QStringLiteral("/vide.dbf")));
+}
+
+// A full disk is told as such by either writer, and no file is left behind.
+TEST_F(Fenetres, ExtractionOntoAFullDiskSaysTheDiskIsFull) {
+    qor::file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    for (const int format : {1, 0}) {
+        boite.Clear();
+        EXPECT_FALSE(w->Extraire(disque.filePath(format == 1 ? QStringLiteral("liste.xml") : QStringLiteral("liste.dbf")),
+                                 format));
+        EXPECT_EQ(boite.Last().text, QStringLiteral("Espace disque insuffisant")) << format;
+        EXPECT_TRUE(disque.leftFiles().isEmpty()) << format;
+    }
 }
 
 // The advanced selection: the conditions the dialog gives back filter the list and are shown in

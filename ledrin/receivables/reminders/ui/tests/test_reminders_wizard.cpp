@@ -280,6 +280,19 @@ TEST_F(Assistant, TheLettersReadTheReceivablesAgainBeforePrinting) {
     EXPECT_EQ(etapes(1), 1);
 }
 
+// The end date starts no earlier than the working date; moving the start date back moves that
+// bound to the day before it, so a selection may end before the working date.
+TEST_F(Assistant, TheEndDateFollowsTheStartDate) {
+    auto w = assistant();
+    w->deFin->setDate(QDate(2018, 5, 1));
+    EXPECT_EQ(w->deFin->date(), QDate(2018, 6, 15));
+    w->deDebut->setDate(QDate(2018, 1, 1));
+    w->deFin->setDate(QDate(2018, 3, 31));
+    EXPECT_EQ(w->deFin->date(), QDate(2018, 3, 31));
+    w->deFin->setDate(QDate(2017, 12, 1));
+    EXPECT_EQ(w->deFin->date(), QDate(2017, 12, 31));
+}
+
 TEST_F(Assistant, TheTemplatesListIsTitled) {
     auto w = assistant();
     w->btNextClick();
@@ -320,4 +333,36 @@ TEST_F(Assistant, TheLettersNameTheAccountHolderAndNeedADepositAccount) {
     EXPECT_EQ(imprimer(&TfrmAssistEditRelancesContentieux::rbRelance), QString());
     EXPECT_EQ(resultat, QString::fromUtf8("L'édition ne s'est pas effectuée."));
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM EDITIONS_CONTENTIEUX")), avant);
+    // The user is told why.
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("L'établissement n'a pas de compte de dépôt : les documents ne "
+                                                   "peuvent pas indiquer aux débiteurs le compte à payer."));
+}
+
+// A receivable cancelled on another workstation after the list was built gets no letter, and no
+// step is recorded for it; the others are reminded.
+TEST_F(Assistant, AReceivableCancelledMeanwhileIsNotReminded) {
+    const auto gardee = creance("A", "2018-03-01");
+    const auto annulee = creance("B", "2018-03-02");
+    auto w = assistant();
+    std::vector<int> pages;
+    jusquAuxCriteres(*w, w->rbRelance, pages);
+    w->btNextClick();
+    ASSERT_EQ(w->lvCreances->rowCount(), 2);
+    w->lvCreances->selectAll();
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pConfirmation);
+
+    Poste autre;
+    qor::ledrin::receivables::TdmCreances dm(*autre.dm, College());
+    ASSERT_TRUE(dm.AnnulerCreance(annulee, dm.RechercheCreance(annulee, 1, false)->versionId));
+
+    QString texte;
+    w->SetApercu([&](qor::report::Report& r) {
+        texte = r.render()->textDump();
+        return true;
+    });
+    w->btEndClick();
+    EXPECT_EQ(w->lbResultat->text(), QString::fromUtf8("L'édition est correctement effectuée"));
+    EXPECT_EQ(texte.count(QString::fromUtf8("Par remise de chèque")), 1) << texte.toStdString();
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CREANCE_ID) FROM EDITIONS_CONTENTIEUX")), QString::number(gardee));
 }
