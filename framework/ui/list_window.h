@@ -6,6 +6,7 @@
 // operations, fills the selection combos, binds dsGrilleVisu to its data module's query and re-reads
 // it through RelireListe, which keeps the current row across the re-read.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -22,6 +23,7 @@
 #include "framework/form_modes.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dataset_model.h"
+#include "framework/ui/expand_panel.h"
 #include "framework/ui/guarded_handler.h"
 #include "platform/text/currency.h"
 
@@ -50,7 +52,9 @@ class ListWindowBase : public MergingChildWindow {
     ~ListWindowBase() override;
 
     TFormMode FormMode() const { return formMode_; }
-    // Applies the access rules; fmNone closes the window at once.
+    // Applies the access rules; fmNone closes the window at once. Ajouter, Modifier, Supprimer and the
+    // separator after them are shown only as far as the window kept them: one it hid (as it was made,
+    // or since the last mode) stays hidden.
     void SetFormMode(TFormMode mode);
     TVisuOptions VisuOptions() const { return visuOptions_ < 0 ? 0 : visuOptions_; }
     // Shows the selection, sort and go-to rows the options ask for, stacked from the top.
@@ -110,8 +114,8 @@ class ListWindowBase : public MergingChildWindow {
     QAction* ActionSeparateur3;
     QAction* ActionActualiser;
 
-    // Selection panel.
-    QFrame* pnSelection;
+    // Selection panel: folds to a strip by its arrow; it cannot be closed.
+    TExpandPanel* pnSelection;
     QLabel* lbSelection;
     QLabel* lbTri;
     QLabel* lbAtteindre;
@@ -170,6 +174,13 @@ class ListWindowBase : public MergingChildWindow {
     TVisuOptions visuOptions_ = -1;  // unset: the first assignment always lays the rows out
     int columnToResize_ = 0;
     bool closedAtOnce_ = false;
+    // The commands the access mode shows or hides. Until the first mode they stand in a hidden group:
+    // one the window hides meanwhile stays hidden once the group shows them, which tells the window's
+    // choice from the template's own hiding.
+    QActionGroup* actionsMode_;
+    bool modeApplique_ = false;
+    QList<QAction*> retirees_;  // hidden by the window: the mode never shows them again
+    QList<QAction*> montreesParMode_;  // shown by the last mode
     bool syncing_ = false;
     // The row the action Supprimer was chosen on (its identifier and 1-based place), while it runs.
     struct Suppression {
