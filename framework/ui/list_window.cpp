@@ -82,15 +82,6 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     ActionActualiser =
         makeAction(QStringLiteral("A&ctualiser"), QStringLiteral("Actualiser|Actualiser les données"),
                    QKeySequence(Qt::Key_F5), true);
-    // Hidden as the template makes them, yet not hidden by the window: the first mode shows what the
-    // window left alone (a group's showing leaves out the actions hidden one by one).
-    actionsMode_ = new QActionGroup(this);
-    actionsMode_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    actionsMode_->setVisible(false);
-    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1}) {
-        actionsMode_->addAction(a);
-        a->setVisible(true);
-    }
     // The separator that parts the window's buttons from the main window's own on the main tool bar.
     tbSeparateurDebut_ = makeSeparator();
     tbSeparateurDebut_->setVisible(true);
@@ -292,20 +283,9 @@ void ListWindowBase::SetFormMode(TFormMode mode) {
         CloseWindow();
         return;
     }
-    if (!modeApplique_) {
-        // What the window hid as it was made stays out of the group's showing.
-        const QList<QAction*> parMode = actionsMode_->actions();
-        modeApplique_ = true;
-        actionsMode_->setVisible(true);
-        for (QAction* a : parMode) {
-            if (!a->isVisible()) retirees_.append(a);
-            actionsMode_->removeAction(a);
-        }
-    } else {
-        // One the last mode showed and the window hid since.
-        for (QAction* a : montreesParMode_)
-            if (!a->isVisible() && !retirees_.contains(a)) retirees_.append(a);
-    }
+    // One the last mode showed and the window hid since is the window's choice: it stays hidden.
+    for (QAction* a : montreesParMode_)
+        if (!a->isVisible() && !retirees_.contains(a)) retirees_.append(a);
     const bool readWrite = mode == fmReadWrite;
     const bool modify = readWrite || mode == fmModifyOnly;
     montreesParMode_.clear();
@@ -325,6 +305,13 @@ void ListWindowBase::SetFormMode(TFormMode mode) {
         for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setEnabled(false);
     }
     dsGrilleVisuDataChange();
+}
+
+void ListWindowBase::RetirerActions(const QList<QAction*>& actions) {
+    for (QAction* a : actions) {
+        if (!retirees_.contains(a)) retirees_.append(a);
+        a->setVisible(false);
+    }
 }
 
 void ListWindowBase::SetVisuOptions(TVisuOptions options) {

@@ -6,7 +6,6 @@
 // operations, fills the selection combos, binds dsGrilleVisu to its data module's query and re-reads
 // it through RelireListe, which keeps the current row across the re-read.
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -53,9 +52,12 @@ class ListWindowBase : public MergingChildWindow {
 
     TFormMode FormMode() const { return formMode_; }
     // Applies the access rules; fmNone closes the window at once. Ajouter, Modifier, Supprimer and the
-    // separator after them are shown only as far as the window kept them: one it hid (as it was made,
-    // or since the last mode) stays hidden.
+    // separator after them are shown only as far as the window kept them: one it took away
+    // (RetirerActions), or hid after a mode showed it, stays hidden.
     void SetFormMode(TFormMode mode);
+    // Takes commands of the template away from the window for good: no access mode shows them again
+    // (a list whose documents nobody adds or deletes here).
+    void RetirerActions(const QList<QAction*>& actions);
     TVisuOptions VisuOptions() const { return visuOptions_ < 0 ? 0 : visuOptions_; }
     // Shows the selection, sort and go-to rows the options ask for, stacked from the top.
     void SetVisuOptions(TVisuOptions options);
@@ -174,12 +176,7 @@ class ListWindowBase : public MergingChildWindow {
     TVisuOptions visuOptions_ = -1;  // unset: the first assignment always lays the rows out
     int columnToResize_ = 0;
     bool closedAtOnce_ = false;
-    // The commands the access mode shows or hides. Until the first mode they stand in a hidden group:
-    // one the window hides meanwhile stays hidden once the group shows them, which tells the window's
-    // choice from the template's own hiding.
-    QActionGroup* actionsMode_;
-    bool modeApplique_ = false;
-    QList<QAction*> retirees_;  // hidden by the window: the mode never shows them again
+    QList<QAction*> retirees_;         // taken away by the window: no mode shows them again
     QList<QAction*> montreesParMode_;  // shown by the last mode
     bool syncing_ = false;
     // The row the action Supprimer was chosen on (its identifier and 1-based place), while it runs.

@@ -135,8 +135,7 @@ class TfrmVisuDocsControles : public TfrmVisuDocs {
 class TfrmVisuSansAjout : public TfrmVisuDocs {
   public:
     explicit TfrmVisuSansAjout(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
-        ActionAjouter->setVisible(false);
-        ActionSupprimer->setVisible(false);
+        RetirerActions({ActionAjouter, ActionSupprimer});
     }
 };
 
@@ -939,7 +938,7 @@ TEST_F(ListWindow, AWindowsOwnControlsStandInTheirPlacesClearOfTheTemplates) {
 }
 
 // The commands a window took away stay away whatever the access mode, on the main tool bar too; the
-// ones it kept follow the mode, back and forth; one it hides once the mode showed it stays hidden at
+// ones it kept follow the mode, back and forth; one it hides once a mode showed it stays hidden at
 // the next mode.
 TEST_F(ListWindow, ACommandTheWindowTookAwayNeverComesBack) {
     auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuSansAjout>("Documents", fmReadWrite, 0);
