@@ -151,8 +151,10 @@ const objOperateurSelection* TrouverOperateur(const OperateurList& operateurs, i
 
 void AjouterCritere(CritereList& criteres, const QString& libelle, const QString& expression, int typeDonnee,
                     const QString& operateursAutorises, int typeSaisie, const QString& requeteValeurs,
-                    const QString& formatAffichage, const QString& conditionOuiNon) {
+                    const QString& formatAffichage, const QString& conditionOuiNon,
+                    const db::NamedValues& parametresValeurs) {
     objCritereSelection c;
+    c.parametresValeurs = parametresValeurs;
     c.libelle = libelle;
     c.expression = expression;
     if (typeDonnee == tdTexte && !c.EstPlaceholder())
@@ -438,6 +440,7 @@ std::vector<ValeurListe> TdmSelectionsAvancees::ValeursCritere(const objCritereS
     std::vector<ValeurListe> out;
     if (critere.requeteValeurs.trimmed().isEmpty()) return out;
     db::Query q(MainConnection(), critere.requeteValeurs);
+    db::Bind(q, critere.parametresValeurs);
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
         QStringList colonnes;

@@ -14,6 +14,7 @@
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
@@ -57,6 +58,9 @@ struct objCritereSelection {
     QString conditionOuiNon;  // the condition of "Oui" / "Non"
     QString formatAffichage;  // "#0 - #1": columns of the value list shown in a line
     QString requeteValeurs;   // constant SQL giving the values offered (first column = value)
+    // The values its parameters take (an establishment's code, a user's number): bound, never written
+    // into its text.
+    db::NamedValues parametresValeurs;
     int typeSaisie = tsListe;
     QList<int> operateursAutorises;
     int typeDonnee = tdTexte;
@@ -68,11 +72,12 @@ struct objCritereSelection {
 using CritereList = std::vector<objCritereSelection>;
 
 // Appends a criterion. `operateursAutorises`: operator numbers as "1,2,5,6,7". Every text here is the
-// program's own SQL, never a user's.
+// program's own SQL, never a user's: what varies (the establishment, the user) reaches the value list
+// through `parametresValeurs`, bound to the parameters its query names.
 void AjouterCritere(CritereList& criteres, const QString& libelle, const QString& expression, int typeDonnee,
                     const QString& operateursAutorises, int typeSaisie,
                     const QString& requeteValeurs = QString(), const QString& formatAffichage = QString(),
-                    const QString& conditionOuiNon = QString());
+                    const QString& conditionOuiNon = QString(), const db::NamedValues& parametresValeurs = {});
 
 // ---- conditions ----
 struct objConditionSelection {
@@ -154,7 +159,7 @@ class TdmSelectionsAvancees : public TCDataModule {
                                         const CritereList& criteres, const OperateurList& operateurs);
     // Deletes a saved selection and its conditions in one transaction.
     void Supprimer(const QString& gestion, const QString& nom);
-    // The lines of a criterion's value list.
+    // The lines of a criterion's value list, its query run with its parameters bound.
     std::vector<ValeurListe> ValeursCritere(const objCritereSelection& critere);
 };
 

@@ -66,6 +66,9 @@ struct ProgramDescription {
     // Whether the first start on a workstation asks for the per-user ini file that keeps the last
     // user name (Cancel ends the program); a program with one fixed user asks for none.
     bool asksUserIniFile = true;
+    // Whether an amount's text cleaned for reading (NettoyerMontant) keeps its minus sign: the general
+    // accounts read "-20" as -20; the budget and administration programs read it as 20.
+    bool amountsKeepMinus = true;
 
     // ---- transfer sets ----
     // Extension of the zips the program writes (".ZIP" in Pilvo, ".zip" in Ledrin); ".zip" when empty.

@@ -8,6 +8,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/program_description.h"
 #include "platform/text/formats.h"
 
 namespace qor {
@@ -19,10 +20,11 @@ QString MontantToStr(Currency amount) {
 }
 
 QString NettoyerMontant(const QString& text) {
+    const bool signe = currentProgram().amountsKeepMinus;
     QString out;
     for (QChar c : text)
         if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') ||
-            c == QLatin1Char('-') || c == QLatin1Char('.'))
+            (signe && c == QLatin1Char('-')) || c == QLatin1Char('.'))
             out.append(c);
     return out.isEmpty() ? QStringLiteral("0") : out;
 }

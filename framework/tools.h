@@ -26,7 +26,8 @@ class EConversionMontant : public std::invalid_argument {
 // ---- amounts ----
 // The amount with thousands grouped and the financial year's number of decimals.
 QString MontantToStr(Currency amount);
-// Keeps the digits and the characters "," "-" "."; "0" when nothing is left.
+// Keeps the digits and the characters "," "-" "." ("-" only in a program whose amounts keep their
+// minus sign: see ProgramDescription); "0" when nothing is left.
 QString NettoyerMontant(const QString& text);
 // NettoyerMontant, then read with the program's decimal separator; EConversionMontant otherwise.
 Currency StrToMontant(const QString& text);

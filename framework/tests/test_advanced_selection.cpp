@@ -353,3 +353,28 @@ TEST_F(AdvancedSelection, OverwritingASelectionAnotherWorkstationDeletedWritesNo
     EXPECT_EQ(count("SELECT COUNT(*) FROM SELECTIONS"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CONDITIONS"), 0);
 }
+
+// A value list that depends on what the window works on (an establishment, a user) takes it as a
+// bound parameter: a quote or a backslash in it is a value like another.
+TEST_F(AdvancedSelection, AValueListTakesItsParametersBound) {
+    CritereList c;
+    AjouterCritere(c, "Code", "T.CODE", tdTexte, "1,2", tsListe,
+                   "SELECT CODE, QTE FROM T_SELAV WHERE INSTR(CODE, :DEBUT) = 1 ORDER BY CODE", "#0 (#1)", "",
+                   {{QStringLiteral("DEBUT"), QStringLiteral("AB'")}});
+    c.push_back(c.front());
+    c.back().parametresValeurs = {{QStringLiteral("DEBUT"), QStringLiteral("X\\")}};
+    TdmSelectionsAvancees module;
+    const std::vector<ValeurListe> quote = module.ValeursCritere(c[0]);
+    ASSERT_EQ(quote.size(), 1u);
+    EXPECT_EQ(quote[0].valeur, "AB'C");
+    EXPECT_EQ(quote[0].ligne, "AB'C (1)");
+    const std::vector<ValeurListe> backslash = module.ValeursCritere(c[1]);
+    ASSERT_EQ(backslash.size(), 1u);
+    EXPECT_EQ(backslash[0].valeur, "X\\Y");
+
+    // A saved condition finds its value again in the list as bound.
+    module.Enregistrer("CODES", "Code", std::nullopt, {{1, opEgal, "X\\Y", "", 0, -1}}, c, operateurs);
+    const auto loaded = module.Ouvrir("CODES", "Code", c, operateurs);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ((*loaded)[0].index1, 0);
+}

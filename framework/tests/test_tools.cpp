@@ -7,6 +7,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/program_description.h"
 #include "framework/tools.h"
 
 using namespace qor;
@@ -41,6 +42,19 @@ TEST(Tools, AmountsToAndFromText) {
     EXPECT_EQ(StrToMontant(QStringLiteral("")), Currency());
     EXPECT_THROW(StrToMontant(QStringLiteral("12,50")), EConversionMontant);  // "." is the decimal separator
     EXPECT_THROW(StrToMontant(QStringLiteral("1-2")), EConversionMontant);
+}
+
+// The budget and administration programs drop the minus sign of a text read as an amount.
+TEST(Tools, AProgramThatReadsNoSignDropsTheMinus) {
+    const ProgramDescription avant = currentProgram();
+    ProgramDescription budget = avant;
+    budget.amountsKeepMinus = false;
+    setCurrentProgram(budget);
+    EXPECT_EQ(NettoyerMontant(QStringLiteral(" -1 234.50 €")), QStringLiteral("1234.50"));
+    EXPECT_EQ(NettoyerMontant(QStringLiteral("-")), QStringLiteral("0"));
+    EXPECT_EQ(StrToMontant(QStringLiteral("-20")), amount("20"));
+    setCurrentProgram(avant);
+    EXPECT_EQ(StrToMontant(QStringLiteral("-20")), amount("-20"));
 }
 
 TEST(Tools, Texts) {

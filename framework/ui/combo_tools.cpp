@@ -9,6 +9,7 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/ui/date_edit.h"
+#include "framework/ui/limited_line_edit.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "platform/db/dataset.h"
@@ -38,6 +39,7 @@ bool RemplirCombo(db::Dataset& query, QComboBox* combo, ModeAffichageCombo mode,
     ViderCombo(combo);
     if (query.IsEmpty()) return false;
     int i = 0;
+    int choisie = -1;
     for (query.First(); !query.Eof(); query.Next(), ++i) {
         TLigneCombo ligne;
         ligne.SetID(query.Fields(colonneId).AsInteger());
@@ -48,8 +50,13 @@ bool RemplirCombo(db::Dataset& query, QComboBox* combo, ModeAffichageCombo mode,
                                                  : ligne.Code() + QStringLiteral(" - ") + ligne.Libelle();
         combo->addItem(text);
         combo->setItemData(i, QVariant::fromValue(ligne), kLigneRole);
-        if (idASelectionner >= 0 && ligne.ID() == idASelectionner) combo->setCurrentIndex(i);
+        if (idASelectionner >= 0 && ligne.ID() == idASelectionner) {
+            combo->setCurrentIndex(i);
+            choisie = i;
+        }
     }
+    // Only the line asked for is selected: the combo's own choice of its first line goes.
+    if (choisie < 0) combo->setCurrentIndex(-1);
     query.First();
     return true;
 }
@@ -113,11 +120,19 @@ void AjusterLongueurSaisie(QWidget* control, const db::Dataset& query, const QSt
     for (const db::ColumnInfo& column : query.Columns()) {
         if (column.name.compare(fieldName, Qt::CaseInsensitive) != 0) continue;
         if (column.size <= 0) return;
+        // The suite's edits limit the typing only: a longer text the program shows (an amount grouped
+        // by thousands) is never cut.
+        const auto limiter = [&](QLineEdit* edit) {
+            if (auto* limitee = qobject_cast<LimitedLineEdit*>(edit))
+                limitee->SetMaxLength(column.size);
+            else
+                edit->setMaxLength(column.size);
+        };
         if (auto* edit = qobject_cast<QLineEdit*>(control))
-            edit->setMaxLength(column.size);
+            limiter(edit);
         else if (auto* combo = qobject_cast<QComboBox*>(control);
                  combo != nullptr && combo->lineEdit() != nullptr)
-            combo->lineEdit()->setMaxLength(column.size);
+            limiter(combo->lineEdit());
         return;
     }
 }

@@ -126,9 +126,14 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     areaLayout->setContentsMargins(0, 0, 0, 0);
     areaLayout->setSpacing(0);
 
-    pnSelection = new QFrame(listArea_);
+    pnSelection = new TExpandPanel(listArea_);
     pnSelection->setObjectName(QStringLiteral("pnSelection"));
-    pnSelection->setFrameShape(QFrame::StyledPanel);
+    pnSelection->SetCanClose(false);
+    // Folded, the panel is its strip; unfolded, as high as the rows it shows.
+    connect(pnSelection, &TCustomExpandPanel::OnCollapse, this,
+            [this] { RunGuarded([this] { placerControlesPropres(); }); });
+    connect(pnSelection, &TCustomExpandPanel::OnExpand, this,
+            [this] { RunGuarded([this] { placerControlesPropres(); }); });
     const auto label = [&](const QString& text) {
         auto* l = new QLabel(ampersands ? text : QString(text).remove(QLatin1Char('&')), pnSelection);
         l->hide();
@@ -227,6 +232,7 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     // query: followed before the free width is shared out again on each reset.
     SuiviTitres::De(DBGrid_VisuListe->horizontalHeader())->Suivre();
     DBGrid_VisuListe->installEventFilter(this);
+    DBGrid_VisuListe->viewport()->installEventFilter(this);
     connect(DBGrid_VisuListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onGridRowChanged(current); });
     connect(DBGrid_VisuListe, &QTableView::doubleClicked, this, guarded([this] { ActionModifierExecute(); }));
@@ -277,12 +283,21 @@ void ListWindowBase::SetFormMode(TFormMode mode) {
         CloseWindow();
         return;
     }
+    // One the last mode showed and the window hid since is the window's choice: it stays hidden.
+    for (QAction* a : montreesParMode_)
+        if (!a->isVisible() && !retirees_.contains(a)) retirees_.append(a);
     const bool readWrite = mode == fmReadWrite;
     const bool modify = readWrite || mode == fmModifyOnly;
-    ActionAjouter->setVisible(readWrite);
-    ActionSupprimer->setVisible(readWrite);
-    ActionModifier->setVisible(modify);
-    ActionSeparateur1->setVisible(modify);
+    montreesParMode_.clear();
+    const auto montrer = [this](QAction* a, bool visible) {
+        if (retirees_.contains(a)) return;
+        a->setVisible(visible);
+        if (visible) montreesParMode_.append(a);
+    };
+    montrer(ActionAjouter, readWrite);
+    montrer(ActionSupprimer, readWrite);
+    montrer(ActionModifier, modify);
+    montrer(ActionSeparateur1, modify);
     for (QAction* a :
          {ActionVisualiser, ActionImprimer, ActionActualiser, ActionSeparateur2, ActionSeparateur3})
         a->setVisible(true);
@@ -290,6 +305,13 @@ void ListWindowBase::SetFormMode(TFormMode mode) {
         for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setEnabled(false);
     }
     dsGrilleVisuDataChange();
+}
+
+void ListWindowBase::RetirerActions(const QList<QAction*>& actions) {
+    for (QAction* a : actions) {
+        if (!retirees_.contains(a)) retirees_.append(a);
+        a->setVisible(false);
+    }
 }
 
 void ListWindowBase::SetVisuOptions(TVisuOptions options) {
@@ -402,7 +424,9 @@ void ListWindowBase::placerControlesPropres(bool visibilite) {
     // Under the last row shown: the template's, or the window's own.
     const bool propresEnBas = ligne && (!propresEnTete_ || lignesModele_ == 0);
     const int bas = propresEnBas ? haut + hauteur + 6 : basModele + 4;
-    pnSelection->setFixedHeight(!panneau ? 0 : bas);
+    pnSelection->setFixedHeight(!panneau                                   ? 0
+                                : pnSelection->State() == esCollapse ? TCustomExpandPanel::kFoldedHeight
+                                                                       : bas);
     if (visibilite) pnSelection->setVisible(panneau);
 }
 
@@ -553,7 +577,9 @@ void ListWindowBase::alignerControles() {
     // The whole column moves, a window's own controls placed beside the template's with it.
     const int colonne = cbSelection->x();
     for (QWidget* w : pnSelection->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w->x() >= colonne && w != lbSelection && w != lbTri && w != lbAtteindre) w->move(w->x() + dx, w->y());
+        if (w->x() >= colonne && w != lbSelection && w != lbTri && w != lbAtteindre &&
+            w != pnSelection->ArrowButton() && w != pnSelection->CloseButton())
+            w->move(w->x() + dx, w->y());
 }
 
 void ListWindowBase::ResizeRule() {
@@ -583,7 +609,21 @@ bool ListWindowBase::event(QEvent* e) {
 bool ListWindowBase::eventFilter(QObject* watched, QEvent* e) {
     bool handled = false;
     RunGuarded([&] {
-        if (watched == DBGrid_VisuListe && e->type() == QEvent::KeyPress) {
+        if ((watched == DBGrid_VisuListe || watched == DBGrid_VisuListe->viewport()) &&
+            e->type() == QEvent::ContextMenu && DBGrid_VisuListe->contextMenuPolicy() == Qt::ActionsContextMenu) {
+            // The grid's pop-up, with Modifier as its default (bold) item.
+            const QList<QAction*> actions = DBGrid_VisuListe->actions();
+            if (!actions.isEmpty()) {
+                auto* menu = new QMenu(this);
+                menu->setObjectName(QStringLiteral("pmGrille"));
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->addActions(actions);
+                if (actions.contains(ActionModifier) && ActionModifier->isVisible())
+                    menu->setDefaultAction(ActionModifier);
+                menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+                handled = true;
+            }
+        } else if (watched == DBGrid_VisuListe && e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 ActionModifierExecute();

@@ -22,6 +22,7 @@
 #include "framework/form_modes.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dataset_model.h"
+#include "framework/ui/expand_panel.h"
 #include "framework/ui/guarded_handler.h"
 #include "platform/text/currency.h"
 
@@ -50,8 +51,13 @@ class ListWindowBase : public MergingChildWindow {
     ~ListWindowBase() override;
 
     TFormMode FormMode() const { return formMode_; }
-    // Applies the access rules; fmNone closes the window at once.
+    // Applies the access rules; fmNone closes the window at once. Ajouter, Modifier, Supprimer and the
+    // separator after them are shown only as far as the window kept them: one it took away
+    // (RetirerActions), or hid after a mode showed it, stays hidden.
     void SetFormMode(TFormMode mode);
+    // Takes commands of the template away from the window for good: no access mode shows them again
+    // (a list whose documents nobody adds or deletes here).
+    void RetirerActions(const QList<QAction*>& actions);
     TVisuOptions VisuOptions() const { return visuOptions_ < 0 ? 0 : visuOptions_; }
     // Shows the selection, sort and go-to rows the options ask for, stacked from the top.
     void SetVisuOptions(TVisuOptions options);
@@ -110,8 +116,8 @@ class ListWindowBase : public MergingChildWindow {
     QAction* ActionSeparateur3;
     QAction* ActionActualiser;
 
-    // Selection panel.
-    QFrame* pnSelection;
+    // Selection panel: folds to a strip by its arrow; it cannot be closed.
+    TExpandPanel* pnSelection;
     QLabel* lbSelection;
     QLabel* lbTri;
     QLabel* lbAtteindre;
@@ -170,6 +176,8 @@ class ListWindowBase : public MergingChildWindow {
     TVisuOptions visuOptions_ = -1;  // unset: the first assignment always lays the rows out
     int columnToResize_ = 0;
     bool closedAtOnce_ = false;
+    QList<QAction*> retirees_;         // taken away by the window: no mode shows them again
+    QList<QAction*> montreesParMode_;  // shown by the last mode
     bool syncing_ = false;
     // The row the action Supprimer was chosen on (its identifier and 1-based place), while it runs.
     struct Suppression {

@@ -13,6 +13,7 @@
 #include "platform/db/statement.h"
 #include "framework/tests/rights_fixture.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/ui/numeric_edit.h"
 #include "framework/ui/search_combo.h"
 #include "framework/ui/tests/combo_typing.h"
 
@@ -72,6 +73,44 @@ TEST_F(ComboTools, FilledFromAQueryAndSearchedByTheStartOfItsItems) {
 
     ViderCombo(&combo);
     EXPECT_EQ(combo.count(), 0);
+    TdmModeleModule::SetMainConnection(nullptr);
+}
+
+// Filled with no line to select, or with one no line has, a combo shows no line: the user chooses.
+TEST_F(ComboTools, FilledWithoutAMatchingIdentifierNoLineIsSelected) {
+    auto connection = RightsFixture::UseMainConnection();
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(),
+                               QStringLiteral("SELECT 5 AS ID, '512' AS CODE, 'Banque' AS LIBELLE "
+                                              "UNION ALL SELECT 7, '4111', 'Clients'"));
+    for (const bool editable : {false, true}) {
+        for (const int id : {-1, 6}) {
+            QComboBox combo;
+            combo.setEditable(editable);
+            ASSERT_TRUE(RemplirCombo(*q, &combo, mcCodeLibelle, 0, 1, 2, id));
+            EXPECT_EQ(combo.count(), 2);
+            EXPECT_EQ(combo.currentIndex(), -1) << editable << " " << id;
+            EXPECT_TRUE(combo.currentText().isEmpty()) << editable << " " << id;
+        }
+    }
+    TdmModeleModule::SetMainConnection(nullptr);
+}
+
+// The length of a column limits what the user types in a numeric edit, never the grouped amount the
+// program shows in it.
+TEST_F(ComboTools, TheColumnsLengthLimitsTheTypingNotTheAmountShown) {
+    auto connection = RightsFixture::UseMainConnection();
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(),
+                               QStringLiteral("SELECT CAST('1' AS CHAR(6)) AS MONTANT, CAST('A' AS CHAR(4)) AS CODE"));
+    TNombreCurrency montant;
+    AjusterLongueurSaisie(&montant, *q, QStringLiteral("montant"));
+    EXPECT_EQ(montant.MaxLength(), 6);
+    const Currency grand = *Currency::parseDecimal(QStringLiteral("1234567.89"));
+    montant.SetValue(grand);
+    EXPECT_GT(montant.text().size(), 6);
+    EXPECT_EQ(montant.Value(), grand);
+    QLineEdit code;
+    AjusterLongueurSaisie(&code, *q, QStringLiteral("CODE"));
+    EXPECT_EQ(code.maxLength(), 4);
     TdmModeleModule::SetMainConnection(nullptr);
 }
 

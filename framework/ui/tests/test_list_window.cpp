@@ -130,6 +130,15 @@ class TfrmVisuDocsControles : public TfrmVisuDocs {
     }
 };
 
+// A list of documents nobody adds or deletes here: the window takes Ajouter and Supprimer away as it
+// is made.
+class TfrmVisuSansAjout : public TfrmVisuDocs {
+  public:
+    explicit TfrmVisuSansAjout(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
+        RetirerActions({ActionAjouter, ActionSupprimer});
+    }
+};
+
 class TfrmVisuAutre : public TfrmModeleVisu {
   public:
     using TfrmModeleVisu::TfrmModeleVisu;
@@ -926,4 +935,101 @@ TEST_F(ListWindow, AWindowsOwnControlsStandInTheirPlacesClearOfTheTemplates) {
         flushDeletes();
     }
     TfrmVisuDocsControles::enTete = false;
+}
+
+// The commands a window took away stay away whatever the access mode, on the main tool bar too; the
+// ones it kept follow the mode, back and forth; one it hides once a mode showed it stays hidden at
+// the next mode.
+TEST_F(ListWindow, ACommandTheWindowTookAwayNeverComesBack) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuSansAjout>("Documents", fmReadWrite, 0);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(10);
+    EXPECT_FALSE(w->ActionAjouter->isVisible());
+    EXPECT_FALSE(w->ActionSupprimer->isVisible());
+    EXPECT_TRUE(w->ActionModifier->isVisible());
+    EXPECT_TRUE(w->ActionSeparateur1->isVisible());
+    for (QAction* a : toolBar->actions()) {
+        if (a == w->ActionAjouter || a == w->ActionSupprimer) {
+            EXPECT_FALSE(a->isVisible());
+        }
+    }
+    w->ActionAjouter->trigger();
+    EXPECT_EQ(w->adds, 0);
+    for (TFormMode mode : {fmReadOnly, fmModifyOnly, fmReadWrite}) {
+        w->SetFormMode(mode);
+        EXPECT_FALSE(w->ActionAjouter->isVisible()) << mode;
+        EXPECT_FALSE(w->ActionSupprimer->isVisible()) << mode;
+        EXPECT_EQ(w->ActionModifier->isVisible(), mode != fmReadOnly) << mode;
+    }
+    w->ActionModifier->setVisible(false);
+    w->SetFormMode(fmReadWrite);
+    EXPECT_FALSE(w->ActionModifier->isVisible());
+    w->CloseWindow();
+    flushDeletes();
+
+    // A window that keeps them: the template's own hiding is undone by a wider mode.
+    auto* docs = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadOnly, 0);
+    ASSERT_NE(docs, nullptr);
+    EXPECT_FALSE(docs->ActionAjouter->isVisible());
+    docs->SetFormMode(fmReadWrite);
+    for (QAction* a : {docs->ActionAjouter, docs->ActionModifier, docs->ActionSupprimer, docs->ActionSeparateur1})
+        EXPECT_TRUE(a->isVisible());
+    docs->SetFormMode(fmModifyOnly);
+    EXPECT_FALSE(docs->ActionAjouter->isVisible());
+    docs->SetFormMode(fmReadWrite);
+    EXPECT_TRUE(docs->ActionAjouter->isVisible());
+}
+
+// The selection criteria fold to the panel's strip by its arrow and unfold to their rows; the grid
+// takes the room; the panel's cross does not close it.
+TEST_F(ListWindow, TheSelectionPanelFoldsByItsArrowAndCannotBeClosed) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, voSelectionner | voTrier);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(10);
+    const int deplie = w->pnSelection->height();
+    const int grille = w->DBGrid_VisuListe->height();
+    ASSERT_GT(deplie, TCustomExpandPanel::kFoldedHeight);
+    EXPECT_LE(w->cbTri->geometry().bottom(), deplie);
+
+    QTest::mouseClick(w->pnSelection->ArrowButton(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::qWait(10);
+    EXPECT_EQ(w->pnSelection->State(), esCollapse);
+    EXPECT_EQ(w->pnSelection->height(), TCustomExpandPanel::kFoldedHeight);
+    EXPECT_EQ(w->DBGrid_VisuListe->height(), grille + deplie - TCustomExpandPanel::kFoldedHeight);
+    // A row shown while folded waits for the unfolding.
+    w->SetVisuOptions(voSelectionner | voTrier | voAtteindre);
+    QTest::qWait(10);
+    EXPECT_EQ(w->pnSelection->height(), TCustomExpandPanel::kFoldedHeight);
+
+    QTest::mouseClick(w->pnSelection->ArrowButton(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::qWait(10);
+    EXPECT_EQ(w->pnSelection->State(), esExpand);
+    EXPECT_GT(w->pnSelection->height(), deplie);
+    EXPECT_LE(w->edAtteindre->geometry().bottom(), w->pnSelection->height());
+
+    EXPECT_FALSE(w->pnSelection->CanClose());
+    QTest::mouseClick(w->pnSelection->CloseButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(10);
+    EXPECT_TRUE(w->pnSelection->isVisible());
+}
+
+// The grid's pop-up lists the commands with Modifier as its default item.
+TEST_F(ListWindow, TheGridsPopUpHasModifierAsItsDefaultItem) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(10);
+    QWidget* viewport = w->DBGrid_VisuListe->viewport();
+    const QPoint pos(20, 10);
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QCoreApplication::sendEvent(viewport, &clic);
+    QTest::qWait(10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->defaultAction(), w->ActionModifier);
+    EXPECT_TRUE(menu->actions().contains(w->ActionAjouter));
+    EXPECT_TRUE(menu->actions().contains(w->ActionActualiser));
+    // Its default item runs Modifier.
+    menu->defaultAction()->trigger();
+    menu->close();
+    EXPECT_EQ(w->modifies, 1);
 }
