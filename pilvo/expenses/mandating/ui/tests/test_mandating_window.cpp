@@ -9,11 +9,13 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "../../tests/mandating_fixture.h"
 #include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
 #include "ledrin/ledger/ui/balance_window.h"
 #include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/ui/mandate_detail_dialog.h"
@@ -377,6 +379,49 @@ TEST_F(FenetreMandatement, TheMandateDetailsUpAndDownKeysStepToTheNeighbouringLi
         QApplication::sendEvent(&d, &e);
         EXPECT_EQ(d.edLiquidation->text(), numeros.at(p.rang));
     }
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FenetreMandatement, TheMandateDetailsKeysStepWhateverControlHasTheFocusAndEnterDoesNothing) {
+    ScopedMessageDialog scoped(messages);
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageListe, true);
+    db::Dataset& liste = fenetre->Module().tqGrilleVisu();
+    ASSERT_EQ(liste.RecordCount(), 3);
+    QStringList numeros;
+    for (liste.First(); !liste.Eof(); liste.Next()) numeros << liste.FieldByName(QStringLiteral("NUMERO_LIQ")).AsString();
+    liste.First();
+    // A dialog Enter would open (the supplier's record) is recorded and closed.
+    QStringList ouverts;
+    const ExecuteurDialogue avant = SetExecuteurDialogue([&](QDialog& d) {
+        ouverts << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    TfrmDetailMandatement d(fenetre->Module(), 1);
+    d.Charger(liste.Fields(0).AsInteger());
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), &d);  // a control of the dialog has the focus, as the user finds it
+    struct Pas {
+        int touche;
+        bool surLaListe;  // the budget-lines list given the focus first
+        int rang;
+    } pas[] = {{Qt::Key_Down, false, 1}, {Qt::Key_Down, false, 2}, {Qt::Key_Up, true, 1}, {Qt::Key_Return, false, 1},
+               {Qt::Key_Enter, false, 1}, {Qt::Key_Down, true, 2},  {Qt::Key_Home, false, 0}, {Qt::Key_End, false, 2}};
+    for (const Pas& p : pas) {
+        SCOPED_TRACE(p.touche);
+        SCOPED_TRACE(p.rang);
+        if (p.surLaListe) d.lvImputations->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, static_cast<Qt::Key>(p.touche));
+        EXPECT_EQ(d.edLiquidation->text(), numeros.at(p.rang));
+    }
+    SetExecuteurDialogue(avant);
+    EXPECT_TRUE(ouverts.isEmpty()) << ouverts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
 }
 
