@@ -61,6 +61,7 @@ enum class TIssueMandatement {
     Aucune,       // nothing in range: "Il n'y a aucune liquidation en attente d'édition.", no slip left
     Concurrence,  // every attempt met another user's run: the concurrency message, nothing kept
     PrecedentNonEdite,  // another user's slip, made meanwhile, awaits its print: its warning, nothing kept
+    Refuse,  // petty expenses to print, an invoice number missing or a later slip, met inside the run: its warning
 };
 
 struct TResultatMandatement {
@@ -157,6 +158,9 @@ class TdmMandatement {
     bool PrecedentBordereauEstEdite();
     // The same test inside the run's transaction, holding the last slip's row until the run ends.
     bool DernierBordereauEditeSousVerrou();
+    // Inside the run's transaction, after the last slip's row is held: the message of the first of the
+    // other blocking checks (petty expenses to print, invoice numbers, the working date) that fails.
+    std::optional<QString> RefusSousVerrou();
     bool ExisteMenueDepenseEnAttente();
     bool DatePremiereLiquidationEnAttente(QDate& date);
     bool ExisteLiquidationSansFacture();
