@@ -705,7 +705,8 @@ void TdmMandatement::RegrouperPiecesMenuesDepenses(std::int64_t bordereauId) {
 
 TResultatMandatement TdmMandatement::Mandater(const QDate& debut, const QDate& fin, int nbTentatives) {
     TResultatMandatement r;
-    for (int tentative = 1; tentative <= nbTentatives; ++tentative) {
+    bool aucune = false;
+    for (int tentative = 1; tentative <= nbTentatives && !aucune; ++tentative) {
         r.tentatives = tentative;
         try {
             Tentative transaction(dm_);
@@ -724,10 +725,11 @@ TResultatMandatement TdmMandatement::Mandater(const QDate& debut, const QDate& f
             }
             const std::int64_t id = CreerBordereau(debut, fin);
             if (id == -1) {
-                // The slip inserted goes with the rollback.
+                // The slip inserted goes with the rollback, on leaving this attempt.
                 r.issue = TIssueMandatement::Aucune;
                 r.message = TexteAucuneLiquidation();
-                return r;
+                aucune = true;
+                continue;
             }
             r.numeroBordereau = static_cast<int>(db::ScalarInteger(
                 connexion(), QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :ID"),
@@ -749,6 +751,12 @@ TResultatMandatement TdmMandatement::Mandater(const QDate& debut, const QDate& f
                         QStringLiteral("TfrmVisuMandatement.EditionBordereau"));
             throw;
         }
+    }
+    if (aucune) {
+        // Nothing taken may be because every waiting liquidation's bank data is flagged incorrect: the
+        // user is told that too.
+        r.liquidationsIncorrectes = ExisteLiquidationsIncorrectes(fin);
+        return r;
     }
     r.issue = TIssueMandatement::Concurrence;
     r.bordereauId = -1;

@@ -71,7 +71,8 @@ struct TResultatMandatement {
     int nbMandats = 0;
     int tentatives = 0;
     QString message;  // what the window shows; empty when a slip was made
-    // After a slip was made: liquidations left waiting because their bank data is flagged incorrect.
+    // After a slip was made, or none for want of liquidations: liquidations left waiting because their
+    // bank data is flagged incorrect.
     bool liquidationsIncorrectes = false;
 };
 

@@ -604,9 +604,9 @@ void TfrmVisuMandatement::Mandatement() {
     if (r.issue != TIssueMandatement::Cree) {
         avertir(r.message);
         RefreshDataDocuments(NoeudCourant());
-        return;
+    } else {
+        RefreshDataDocuments(r.bordereauId);
     }
-    RefreshDataDocuments(r.bordereauId);
     if (r.liquidationsIncorrectes)
         avertir(QStringLiteral("Certaines liquidations ont des coordonnées bancaires incorrectes. Vous pouvez en éditer "
                                "la liste depuis le module \"Liquidations\"."));

@@ -132,6 +132,21 @@ TEST_F(FenetreMandatement, PreparingSelectsTheNewSlipAndPrintingMarksItOnlyOnceP
     EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Il n'y a aucune liquidation en attente d'édition.")});
 }
 
+TEST_F(FenetreMandatement, ARunThatTakesNothingForWantOfBankDataSaysSo) {
+    ScopedMessageDialog scoped(messages);
+    BordereauEdite();
+    // MARTIN's bank data is flagged incorrect: his liquidation is the only one waiting.
+    Ajouter(Liquidation{.id = 4, .numero = 4, .fournisseur = 2, .lignes = {{1, "12.00"}}});
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
+    fenetre->ActionMandatement->trigger();
+    EXPECT_EQ(messages.textes,
+              (QStringList{QStringLiteral("Il n'y a aucune liquidation en attente d'édition."),
+                           QStringLiteral("Certaines liquidations ont des coordonnées bancaires incorrectes. Vous pouvez en "
+                                          "éditer la liste depuis le module \"Liquidations\".")}));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX")), 1);
+}
+
 // A payee whose link to the supplier was removed has no bank data: his waiting liquidation stays
 // waiting, the run warns of incorrect bank data, and a slip that already carries one of his
 // liquidations still prints it.
