@@ -245,7 +245,10 @@ void TfrmVisuMandatement::construirePageAffectations(QWidget* page) {
     connect(cbTriAffect, &QComboBox::currentIndexChanged, this, guarded([this] {
                 if (!remplissage_) RefreshDataListeAffect();
             }));
-    connect(edMontantAffect, &QLineEdit::returnPressed, this, guarded([this] { RefreshDataListeAffect(); }));
+    // Enter or leaving the edit: the list shows the amount a print would use.
+    connect(edMontantAffect, &QLineEdit::editingFinished, this, guarded([this] {
+                if (!remplissage_ && edMontantAffect->isVisible()) RefreshDataListeAffect();
+            }));
     connect(dtpDebutAffect, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
                 if (remplissage_) return;
                 dtpFinAffect->setMinimumDate(d);
