@@ -204,6 +204,20 @@ void afficherMontant(db::Query& q, const QString& champ) {
 void afficherDate(db::Query& q, const QString& champ) { q.SetDisplayHandler(champ, &MainQueries::ChampDateGetText); }
 }  // namespace
 
+const std::vector<TColonneGrille>& TdmMandatement::ColonnesDetail() {
+    static const std::vector<TColonneGrille> c{
+        {QStringLiteral("Bordereau"), QStringLiteral("Bordereau"), 0, Qt::AlignHCenter},
+        {QStringLiteral("Mandat"), QStringLiteral("Mandat"), 0, Qt::AlignHCenter},
+        {QStringLiteral("Liquidation"), QStringLiteral("Liquidation"), 0, Qt::AlignHCenter},
+        {QStringLiteral("Imputation"), QStringLiteral("Imputation"), 0, Qt::AlignLeft},
+        {QStringLiteral("Fournisseur"), QStringLiteral("Fournisseur"), 0, Qt::AlignLeft},
+        {QStringLiteral("Date"), QStringLiteral("Date"), 0, Qt::AlignHCenter},
+        {QStringLiteral("Montant"), QStringLiteral("Montant"), 17, Qt::AlignRight},
+        {QStringLiteral("Etat"), QStringLiteral("Etat"), 10, Qt::AlignLeft},
+    };
+    return c;
+}
+
 void TdmMandatement::VoirListeBordereaux() {
     tqDetail_->Close();  // the handlers below name the next list's columns, not the open one's
     afficherMontant(*tqDetail_, QStringLiteral("Montant"));

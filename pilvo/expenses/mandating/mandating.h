@@ -207,6 +207,8 @@ class TdmMandatement {
     // The advanced selection's criteria of the mandate page (positions 0 to 12), for its dialog.
     CritereList CriteresSelectionAvancee() const;
     // The columns of the two list grids, with their captions and display.
+    // The columns of the four detail lists under the tree (identifiers hidden).
+    static const std::vector<TColonneGrille>& ColonnesDetail();
     static const std::vector<TColonneGrille>& ColonnesGrilleVisu();
     static const std::vector<TColonneGrille>& ColonnesGrilleVisuAffect();
     void DefinirRequeteGrilleVisu(const TSelectionMandats& selection);

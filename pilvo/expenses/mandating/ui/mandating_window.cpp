@@ -571,12 +571,8 @@ void TfrmVisuMandatement::SelectionnerNoeud(QTreeWidgetItem* item) {
     }
     modeleDetail_->SetDataset(&dm_->tqDetail());
     modeleDetail_->Reset();
-    // The identifiers the lists carry to find a row again are not shown.
-    db::Dataset& detail = dm_->tqDetail();
-    for (int c = 0; c < modeleDetail_->columnCount(); ++c)
-        dbgDetail->setColumnHidden(c, detail.Active() && c < detail.FieldCount() &&
-                                          detail.Fields(c).FieldName().endsWith(QLatin1String("_ID")));
-    dbgDetail->resizeColumnsToContents();
+    // The identifiers the lists carry to find a row again are not in the table: not shown.
+    AppliquerColonnes(dbgDetail, modeleDetail_, TdmMandatement::ColonnesDetail());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -440,6 +440,38 @@ TEST_F(FenetreMandatement, TheMandateDetailsKeysStepWhateverControlHasTheFocusAn
     EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(FenetreMandatement, TheDetailListsCentreIdentifiersAndDatesAndRightAlignAmounts) {
+    BordereauEdite();
+    Ajouter(Liquidation{.id = 4, .numero = 4, .lignes = {{1, "12.00"}}});
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    QTreeWidgetItem* racine = fenetre->tvMaitre->topLevelItem(0);
+    QTreeWidgetItem* bordereau = racine->child(1);
+    // Each node's list: column title and its alignment, the identifiers hidden.
+    const struct {
+        QTreeWidgetItem* noeud;
+        QStringList attendu;
+    } cas[] = {
+        {racine, {"Bordereau:c", "Date:c", "Montant:r", "Etat:l"}},
+        {racine->child(0), {"Liquidation:c", "Fournisseur:l", "Montant:r", "Date:c"}},
+        {bordereau, {"Mandat:c", "Imputation:l", "Montant:r", "Etat:l"}},
+        {bordereau->child(0), {"Liquidation:c", "Fournisseur:l", "Montant:r", "Date:c"}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.noeud->text(0).toStdString());
+        fenetre->tvMaitre->setCurrentItem(c.noeud);
+        QAbstractItemModel* m = fenetre->dbgDetail->model();
+        ASSERT_GT(m->rowCount(), 0);
+        QStringList colonnes;
+        for (int col = 0; col < m->columnCount(); ++col) {
+            if (fenetre->dbgDetail->isColumnHidden(col)) continue;
+            const auto a = Qt::Alignment(m->index(0, col).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+            colonnes << m->headerData(col, Qt::Horizontal).toString() + QLatin1Char(':') +
+                            (a == Qt::AlignHCenter ? QLatin1Char('c') : a == Qt::AlignRight ? QLatin1Char('r') : QLatin1Char('l'));
+        }
+        EXPECT_EQ(colonnes, c.attendu);
+    }
+}
+
 TEST_F(FenetreMandatement, TheToolBarSetsItsGroupsOfButtonsApart) {
     Ouvrir(QStringLiteral("PILVO"), 3);
     QStringList barre;
