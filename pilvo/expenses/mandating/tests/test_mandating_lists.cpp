@@ -508,6 +508,35 @@ TEST_F(Listes, PrintedMandateListBracketsRejectedRowsAndLeavesThemOutOfTheTotals
     q.Close();
 }
 
+TEST_F(Listes, PrintedMandateListShowsEveryConditionAndItsHeadingsBelowThem) {
+    Appli();
+    const QStringList conditions{QStringLiteral("Service : égal à AP"), QStringLiteral("Fournisseur : commence par DUPONT"),
+                                 QStringLiteral("Compte : égal à 6068")};
+    TEntetePage entete;
+    entete.exercice = 2024;
+    entete.dateTravail = QDate(2024, 3, 15);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        dm->DefinirRequeteEdition(critere(0), 0, TTypeListe::Mandats);
+        db::Query& q = dm->tqEditionListe();
+        q.Open();
+        OptionsListeMandats o;
+        o.masque = QStringLiteral("0,.00");
+        o.ligneCritere = QStringLiteral("Selection avancée :  ") + conditions.mid(0, n).join(QLatin1Char('\n'));
+        const auto rendu = CreerListeMandats(q, o, entete)->render();
+        q.Close();
+        EXPECT_EQ(rendu->cutTexts(), QStringList());
+        double basCritere = 0, hautTitres = 0;
+        for (const report::Element& e : rendu->page(0).elements) {
+            if (e.kind != report::Element::Kind::Text) continue;
+            if (e.text.startsWith(QStringLiteral("Selection avancée"))) basCritere = e.rect.bottom();
+            if (e.text == QLatin1String("BORD")) hautTitres = e.rect.top();
+        }
+        EXPECT_GT(basCritere, 0.0);
+        EXPECT_GE(hautTitres, basCritere);
+    }
+}
+
 TEST_F(Listes, PrintedMarketListAfterASlipHasNoRejectionColumnAndCountsEveryRow) {
     Appli();
     OptionsListeMarche o;
