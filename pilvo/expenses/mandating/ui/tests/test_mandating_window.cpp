@@ -516,6 +516,29 @@ TEST_F(FenetreMandatement, AWindowWhoseModuleCannotBeMadeOpensNothingAndLogsWhy)
 
 }  // namespace
 
+TEST_F(FenetreMandatement, LeavingTheMarketPagesAmountRefreshesItsList) {
+    CreerBudget(true);
+    qor::testing::SemerMarche(Base());
+    Ajouter(Liquidation{.id = 1, .numero = 1, .lignes = {{1, "100.00"}}, .marche = "O"});
+    Ajouter(Liquidation{.id = 2, .numero = 2, .lignes = {{2, "40.00"}}, .marche = "O"});
+    Base().Execute("INSERT INTO LIQUIDATION_SUR_MARCHE (LIQUIDATION_AFFECTATION_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+                   "VALUES (1, 1, 'O', 100), (2, 1, 'O', 40)");
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->show();
+    fenetre->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre.get()));
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageAffectations, true);
+    fenetre->cbSelectionAffect->setCurrentIndex(7);  // "Un montant": 0 to begin with, the 40.00 alone
+    ASSERT_EQ(fenetre->Module().tqGrilleVisuAffect().RecordCount(), 1);
+    fenetre->edMontantAffect->setFocus();
+    QTest::keyClicks(fenetre->edMontantAffect, QStringLiteral("100"));
+    // The user clicks elsewhere: both assignments lie within 100 of 100.
+    fenetre->cbTriAffect->setFocus();
+    EXPECT_EQ(fenetre->Module().tqGrilleVisuAffect().RecordCount(), 2);
+    EXPECT_EQ(fenetre->Module().TotalGrilleAffect, M("140.00"));
+}
+
 // An establishment that follows its procurement: the slip printed with its mandates carries its
 // market list as its follower, printed where the slip goes; no second preview opens by itself after
 // the first.
