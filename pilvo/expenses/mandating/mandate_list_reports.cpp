@@ -201,15 +201,20 @@ std::unique_ptr<report::Report> creer(const QString& titre, const QString& aperc
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
     Band& haut = enteteListe(*r, entete, titre, listeMandats);
-    auto& ligneCritere = haut.addText(critere, QRectF(0, 21.5, kLargeurPage, 4));
+    // An advanced selection tells one condition a line: the criterion takes the lines it has and the
+    // column headings move down below it.
+    const auto lignesCritere = static_cast<double>(critere.count(QLatin1Char('\n')) + 1);
+    const double hauteurCritere = std::max(4.0, 3.2 * lignesCritere);
+    auto& ligneCritere = haut.addText(critere, QRectF(0, 21.5, kLargeurPage, hauteurCritere));
     ligneCritere.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    const double yTitres = 21.5 + hauteurCritere + 1.5;
     for (const Colonne& c : colonnes) {
-        auto& t = haut.addText(QString::fromUtf8(c.titre), QRectF(c.x, 27, c.largeur - 0.5, 4));
+        auto& t = haut.addText(QString::fromUtf8(c.titre), QRectF(c.x, yTitres, c.largeur - 0.5, 4));
         t.setBold(true);
         t.setAlignment(c.alignement | Qt::AlignTop);
     }
-    haut.addLine(QLineF(0, 31.5, kLargeurPage, 31.5));
-    haut.setHeight(33);
+    haut.addLine(QLineF(0, yTitres + 4.5, kLargeurPage, yTitres + 4.5));
+    haut.setHeight(yTitres + 6);
 
     report::Group& page = r->addGroup(QStringLiteral("PAGE"), QStringLiteral("PAGE"));
     page.setNewPage(true);

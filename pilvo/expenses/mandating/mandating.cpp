@@ -67,6 +67,25 @@ const QString& TexteAucuneLiquidation() {
     return t;
 }
 
+const QString& TexteMenuesEnAttente() {
+    static const QString t =
+        QStringLiteral("Vous devez éditer le bordereau des menues dépenses avant de lancer un nouveau mandatement.");
+    return t;
+}
+
+const QString& TexteSansFacture() {
+    static const QString t = QStringLiteral(
+        "Vous avez des incohérences entre le fait que le fournisseur dématérialise et la saisie du N° "
+        "de facture en liquidation issue de DAO. Vous devez les corriger.");
+    return t;
+}
+
+const QString& TexteDateAnterieure() {
+    static const QString t =
+        QStringLiteral("La date de travail ne doit pas être antérieure à la date du dernier mandatement.");
+    return t;
+}
+
 const QString& TextePrecedentNonEdite() {
     static const QString t = QStringLiteral("Vous devez éditer le précédent bordereau avant de lancer un nouveau mandatement.");
     return t;
@@ -185,6 +204,20 @@ void afficherMontant(db::Query& q, const QString& champ) {
 void afficherDate(db::Query& q, const QString& champ) { q.SetDisplayHandler(champ, &MainQueries::ChampDateGetText); }
 }  // namespace
 
+const std::vector<TColonneGrille>& TdmMandatement::ColonnesDetail() {
+    static const std::vector<TColonneGrille> c{
+        {QStringLiteral("Bordereau"), QStringLiteral("Bordereau"), 0, Qt::AlignHCenter},
+        {QStringLiteral("Mandat"), QStringLiteral("Mandat"), 0, Qt::AlignHCenter},
+        {QStringLiteral("Liquidation"), QStringLiteral("Liquidation"), 0, Qt::AlignHCenter},
+        {QStringLiteral("Imputation"), QStringLiteral("Imputation"), 0, Qt::AlignLeft},
+        {QStringLiteral("Fournisseur"), QStringLiteral("Fournisseur"), 0, Qt::AlignLeft},
+        {QStringLiteral("Date"), QStringLiteral("Date"), 0, Qt::AlignHCenter},
+        {QStringLiteral("Montant"), QStringLiteral("Montant"), 17, Qt::AlignRight},
+        {QStringLiteral("Etat"), QStringLiteral("Etat"), 10, Qt::AlignLeft},
+    };
+    return c;
+}
+
 void TdmMandatement::VoirListeBordereaux() {
     tqDetail_->Close();  // the handlers below name the next list's columns, not the open one's
     afficherMontant(*tqDetail_, QStringLiteral("Montant"));
@@ -281,13 +314,44 @@ bool TdmMandatement::DernierBordereauEditeSousVerrou() {
     return q->IsEmpty() || !q->FieldByName(QStringLiteral("DATE_EDITION")).IsNull();
 }
 
+namespace {
+
+// The petty expenses confirmed and not yet on their slip, and the other expenses of a dematerialising
+// supplier validated without their invoice number: each blocks a run, before the dates are asked and
+// again inside the run.
+const QString kSqlMenuesEnAttente = QStringLiteral(
+    "SELECT 1 FROM DAO D JOIN RECEPTIONS R ON R.RECEPTION_ID = D.RECEPTION_ID "
+    "WHERE R.ETABLISSEMENT_ID = :ETAB AND UPPER(D.TYPE) = 'M' AND UPPER(R.CONFIRME) = 'O' AND D.BORDEREAU_ID IS NULL");
+const QString kSqlSansFacture = QStringLiteral(
+    "SELECT 1 FROM LIQUIDATIONS L JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+    "WHERE L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND UPPER(L.ORIGINE) = 'D' "
+    "AND L.NO_FACTURE = '' AND F.DEMATERIALISE = 'O'");
+
+}  // namespace
+
+std::optional<QString> TdmMandatement::RefusSousVerrou() {
+    // The last slip's row is already held by the caller: its date is the one the working date must reach.
+    auto dernier = db::OpenStatement(connexion(),
+                                     QStringLiteral("SELECT DATE_MANDATEMENT FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :ETAB "
+                                                    "AND UPPER(ORIGINE) = 'MD' ORDER BY NUMERO DESC LIMIT 1 FOR UPDATE"),
+                                     {{kETAB, session_.etablissementId}});
+    // Locking reads: they see what another workstation committed since the window's checks, and
+    // hold it until the run ends.
+    if (db::Exists(connexion(), kSqlMenuesEnAttente + QStringLiteral(" LIMIT 1 LOCK IN SHARE MODE"),
+                   {{kETAB, session_.etablissementId}}))
+        return TexteMenuesEnAttente();
+    if (db::Exists(connexion(), kSqlSansFacture + QStringLiteral(" LIMIT 1 LOCK IN SHARE MODE"),
+                   {{kETAB, session_.etablissementId}}))
+        return TexteSansFacture();
+    if (!dernier->IsEmpty() && !dernier->FieldByName(QStringLiteral("DATE_MANDATEMENT")).IsNull() &&
+        session_.dateTravail < dernier->FieldByName(QStringLiteral("DATE_MANDATEMENT")).AsDate())
+        return TexteDateAnterieure();
+    return std::nullopt;
+}
+
 bool TdmMandatement::ExisteMenueDepenseEnAttente() {
     try {
-        return db::Exists(connexion(),
-                          QStringLiteral("SELECT 1 FROM DAO D JOIN RECEPTIONS R ON R.RECEPTION_ID = D.RECEPTION_ID "
-                                         "WHERE R.ETABLISSEMENT_ID = :ETAB AND UPPER(D.TYPE) = 'M' "
-                                         "AND UPPER(R.CONFIRME) = 'O' AND D.BORDEREAU_ID IS NULL"),
-                          {{kETAB, session_.etablissementId}});
+        return db::Exists(connexion(), kSqlMenuesEnAttente, {{kETAB, session_.etablissementId}});
     } catch (const db::DbError&) {
         journaliser(QStringLiteral("PILVO : Erreur lors du test de l'existence de menues dépense en attente d'édition"),
                     QStringLiteral("TdmMandatement.ExisteMenueDepenseEnAttente"));
@@ -313,11 +377,7 @@ bool TdmMandatement::DatePremiereLiquidationEnAttente(QDate& date) {
 
 bool TdmMandatement::ExisteLiquidationSansFacture() {
     try {
-        return db::Exists(connexion(),
-                          QStringLiteral("SELECT 1 FROM LIQUIDATIONS L JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
-                                         "WHERE L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND UPPER(L.ORIGINE) = 'D' "
-                                         "AND L.NO_FACTURE = '' AND F.DEMATERIALISE = 'O'"),
-                          {{kETAB, session_.etablissementId}});
+        return db::Exists(connexion(), kSqlSansFacture, {{kETAB, session_.etablissementId}});
     } catch (const db::DbError&) {
         journaliser(QStringLiteral("PILVO : Erreur lors du test de l'existence de liquidations sur DAO diverses dépenses "
                                    "en dématérialisation de factures"),
@@ -350,15 +410,11 @@ bool TdmMandatement::ExisteLiquidationsIncorrectes(const QDate& fin) {
 std::optional<QString> TdmMandatement::VerifierAvantMandatement() {
     if (!PrecedentBordereauEstEdite())
         return TextePrecedentNonEdite();
-    if (ExisteMenueDepenseEnAttente())
-        return QStringLiteral("Vous devez éditer le bordereau des menues dépenses avant de lancer un nouveau mandatement.");
+    if (ExisteMenueDepenseEnAttente()) return TexteMenuesEnAttente();
     QDate premiere;
     if (!DatePremiereLiquidationEnAttente(premiere)) return TexteAucuneLiquidation();
-    if (ExisteLiquidationSansFacture())
-        return QStringLiteral("Vous avez des incohérences entre le fait que le fournisseur dématérialise et la saisie du N° "
-                              "de facture en liquidation issue de DAO. Vous devez les corriger.");
-    if (!DateTravailValide())
-        return QStringLiteral("La date de travail ne doit pas être antérieure à la date du dernier mandatement.");
+    if (ExisteLiquidationSansFacture()) return TexteSansFacture();
+    if (!DateTravailValide()) return TexteDateAnterieure();
     return std::nullopt;
 }
 
@@ -663,7 +719,8 @@ void TdmMandatement::RegrouperPiecesMenuesDepenses(std::int64_t bordereauId) {
 
 TResultatMandatement TdmMandatement::Mandater(const QDate& debut, const QDate& fin, int nbTentatives) {
     TResultatMandatement r;
-    for (int tentative = 1; tentative <= nbTentatives; ++tentative) {
+    bool aucune = false;
+    for (int tentative = 1; tentative <= nbTentatives && !aucune; ++tentative) {
         r.tentatives = tentative;
         try {
             Tentative transaction(dm_);
@@ -674,12 +731,19 @@ TResultatMandatement TdmMandatement::Mandater(const QDate& debut, const QDate& f
                 r.message = TextePrecedentNonEdite();
                 return r;
             }
+            // The other checks the window made before the dates, made again in the same way.
+            if (auto refus = RefusSousVerrou()) {
+                r.issue = TIssueMandatement::Refuse;
+                r.message = *refus;
+                return r;
+            }
             const std::int64_t id = CreerBordereau(debut, fin);
             if (id == -1) {
-                // The slip inserted goes with the rollback.
+                // The slip inserted goes with the rollback, on leaving this attempt.
                 r.issue = TIssueMandatement::Aucune;
                 r.message = TexteAucuneLiquidation();
-                return r;
+                aucune = true;
+                continue;
             }
             r.numeroBordereau = static_cast<int>(db::ScalarInteger(
                 connexion(), QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :ID"),
@@ -701,6 +765,12 @@ TResultatMandatement TdmMandatement::Mandater(const QDate& debut, const QDate& f
                         QStringLiteral("TfrmVisuMandatement.EditionBordereau"));
             throw;
         }
+    }
+    if (aucune) {
+        // Nothing taken may be because every waiting liquidation's bank data is flagged incorrect: the
+        // user is told that too.
+        r.liquidationsIncorrectes = ExisteLiquidationsIncorrectes(fin);
+        return r;
     }
     r.issue = TIssueMandatement::Concurrence;
     r.bordereauId = -1;

@@ -61,6 +61,7 @@ enum class TIssueMandatement {
     Aucune,       // nothing in range: "Il n'y a aucune liquidation en attente d'édition.", no slip left
     Concurrence,  // every attempt met another user's run: the concurrency message, nothing kept
     PrecedentNonEdite,  // another user's slip, made meanwhile, awaits its print: its warning, nothing kept
+    Refuse,  // petty expenses to print, an invoice number missing or a later slip, met inside the run: its warning
 };
 
 struct TResultatMandatement {
@@ -70,7 +71,8 @@ struct TResultatMandatement {
     int nbMandats = 0;
     int tentatives = 0;
     QString message;  // what the window shows; empty when a slip was made
-    // After a slip was made: liquidations left waiting because their bank data is flagged incorrect.
+    // After a slip was made, or none for want of liquidations: liquidations left waiting because their
+    // bank data is flagged incorrect.
     bool liquidationsIncorrectes = false;
 };
 
@@ -157,6 +159,9 @@ class TdmMandatement {
     bool PrecedentBordereauEstEdite();
     // The same test inside the run's transaction, holding the last slip's row until the run ends.
     bool DernierBordereauEditeSousVerrou();
+    // Inside the run's transaction, after the last slip's row is held: the message of the first of the
+    // other blocking checks (petty expenses to print, invoice numbers, the working date) that fails.
+    std::optional<QString> RefusSousVerrou();
     bool ExisteMenueDepenseEnAttente();
     bool DatePremiereLiquidationEnAttente(QDate& date);
     bool ExisteLiquidationSansFacture();
@@ -202,6 +207,8 @@ class TdmMandatement {
     // The advanced selection's criteria of the mandate page (positions 0 to 12), for its dialog.
     CritereList CriteresSelectionAvancee() const;
     // The columns of the two list grids, with their captions and display.
+    // The columns of the four detail lists under the tree (identifiers hidden).
+    static const std::vector<TColonneGrille>& ColonnesDetail();
     static const std::vector<TColonneGrille>& ColonnesGrilleVisu();
     static const std::vector<TColonneGrille>& ColonnesGrilleVisuAffect();
     void DefinirRequeteGrilleVisu(const TSelectionMandats& selection);

@@ -109,7 +109,7 @@ CritereList criteres(PartieListe partie, const ValeursMandatees& v = {}) {
                    QStringLiteral("#0 - #1 - #2"));
     AjouterCritere(c, QStringLiteral("Origine"), QStringLiteral("upper(OL.LIBELLE)"), tdTexte, QStringLiteral("1,2"), tsListe,
                    QStringLiteral("SELECT LIBELLE FROM ORIGINES_LIQUIDATIONS WHERE LIBELLE <> 'Externe' "
-                                  "ORDER BY ORIGINE_LIQUIDATION_ID"),
+                                  "ORDER BY TRI"),
                    QStringLiteral("#0"));
     AjouterCritere(c, QStringLiteral("Mandat rejeté"), QString(), tdOuiNon, QStringLiteral("8,9"), tsAucune, QString(), QString(),
                    rejet);

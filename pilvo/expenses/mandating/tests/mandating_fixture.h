@@ -77,8 +77,6 @@ inline void CreerBudget(bool epcp = false) {
         "INSERT INTO FOURNISSEUR_TRAVAILLE_AVEC (ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID, LIQUIDE_EN_COURS, LIQUIDE_EXERCICE) "
         "VALUES ('0750001A', '00001A', 1, 1000, 5000), ('0750001A', '00002B', 2, 1000, 100), "
         "('0750001A', '00003C', 3, 1000, 300), ('0750001A', '00004D', 4, 1000, 0)",
-        "INSERT IGNORE INTO ORIGINES_LIQUIDATIONS (ORIGINE_LIQUIDATION_ID, LIBELLE) VALUES ('I', 'Interne'), "
-        "('M', 'Menues dépenses'), ('D', 'Diverses dépenses'), ('R', 'Dépenses régisseur'), ('X', 'Sur extourne')",
     };
     for (const char* s : sql) c.Execute(QString::fromUtf8(s));
 }

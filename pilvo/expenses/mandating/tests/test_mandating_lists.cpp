@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "db/testing/printers.h"
+#include "db/year_database.h"
 #include "mandating_fixture.h"
 #include "pilvo/expenses/mandating/mandate_list_reports.h"
 #include "pilvo/expenses/mandating/mandating.h"
@@ -230,6 +231,45 @@ TEST_F(Listes, AdvancedSelectionOffersTheValuesOfTheMandatedLiquidations) {
     TSelectionMandats s = critere(13);
     s.conditions = {condition(8, opCommencePar, QStringLiteral("e2401"))};
     EXPECT_EQ(Grille(s), (QStringList{"4 349.99 15/03/2024"}));
+}
+
+TEST_F(Listes, OriginsAreTheBaseLabelsInTheirOrderAndPickTheReversalCreditLiquidations) {
+    // The labels are those a new base is created with, not rows of this test. Liquidation 4 is a
+    // definitive liquidation on a reversal credit.
+    Base().Execute("UPDATE LIQUIDATIONS SET ORIGINE = 'X' WHERE LIQUIDATION_ID = 5434");
+    const CritereList criteres = dm->CriteresSelectionAvancee();
+    ASSERT_EQ(criteres[9].libelle, QStringLiteral("Origine"));
+    QStringList offertes;
+    for (const ValeurListe& v : TdmSelectionsAvancees().ValeursCritere(criteres[9])) offertes << v.ligne;
+    EXPECT_EQ(offertes, (QStringList{"Interne", "Menues dépenses", "DAO comptable", "DAO régisseur", "Sur extourne",
+                                     "Liquidations externes"}));
+    TSelectionMandats s = critere(13);
+    s.conditions = {condition(9, opEgal, QStringLiteral("Sur extourne"))};
+    EXPECT_EQ(Grille(s), (QStringList{"4 349.99 15/03/2024"}));
+    dm->DefinirRequeteGrilleVisu(critere(0));
+    db::Query& q = dm->tqGrilleVisu();
+    QStringList origines;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("NUMERO_LIQ").AsString() == QLatin1String("4") ||
+            q.FieldByName("NUMERO_LIQ").AsString() == QLatin1String("1"))
+            origines << q.FieldByName("ORIGINE_LIB").AsString();
+    origines.sort();
+    EXPECT_EQ(origines, (QStringList{"Interne", "Sur extourne"}));
+}
+
+TEST_F(Listes, TheOriginRowsRunAgainOnAnOlderBaseSetItsLabelsAndOrderRight) {
+    // A base created before the labels were settled: "X" called "Externe", "P" "Sur extourne", no "E".
+    Base().Execute("UPDATE ORIGINES_LIQUIDATIONS SET LIBELLE = 'Externe', TRI = 6 WHERE ORIGINE_LIQUIDATION_ID = 'X'");
+    Base().Execute("UPDATE ORIGINES_LIQUIDATIONS SET LIBELLE = 'Sur extourne', TRI = 5 WHERE ORIGINE_LIQUIDATION_ID = 'P'");
+    Base().Execute("DELETE FROM ORIGINES_LIQUIDATIONS WHERE ORIGINE_LIQUIDATION_ID = 'E'");
+    Base().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/data/52_liquidations.sql")));
+    db::Query q(&Base(), QStringLiteral("SELECT ORIGINE_LIQUIDATION_ID, LIBELLE FROM ORIGINES_LIQUIDATIONS ORDER BY TRI"));
+    q.Open();
+    QStringList lignes;
+    for (q.First(); !q.Eof(); q.Next())
+        lignes << q.Fields(0).AsString() + QLatin1Char('=') + q.Fields(1).AsString();
+    EXPECT_EQ(lignes, (QStringList{"I=Interne", "M=Menues dépenses", "D=DAO comptable", "R=DAO régisseur", "X=Sur extourne",
+                                   "P=Liquidations externes", "E=Externe"}));
 }
 
 TEST_F(Listes, MarketListLeavesOutSplitsGivenToAReaffectationAndRejectedAmountsFromItsTotal) {
@@ -466,6 +506,35 @@ TEST_F(Listes, PrintedMandateListBracketsRejectedRowsAndLeavesThemOutOfTheTotals
                           "Edité le 15/03/2024", "LISTE DES MANDATS"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(t))) << t << "\n" << page.toStdString();
     q.Close();
+}
+
+TEST_F(Listes, PrintedMandateListShowsEveryConditionAndItsHeadingsBelowThem) {
+    Appli();
+    const QStringList conditions{QStringLiteral("Service : égal à AP"), QStringLiteral("Fournisseur : commence par DUPONT"),
+                                 QStringLiteral("Compte : égal à 6068")};
+    TEntetePage entete;
+    entete.exercice = 2024;
+    entete.dateTravail = QDate(2024, 3, 15);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        dm->DefinirRequeteEdition(critere(0), 0, TTypeListe::Mandats);
+        db::Query& q = dm->tqEditionListe();
+        q.Open();
+        OptionsListeMandats o;
+        o.masque = QStringLiteral("0,.00");
+        o.ligneCritere = QStringLiteral("Selection avancée :  ") + conditions.mid(0, n).join(QLatin1Char('\n'));
+        const auto rendu = CreerListeMandats(q, o, entete)->render();
+        q.Close();
+        EXPECT_EQ(rendu->cutTexts(), QStringList());
+        double basCritere = 0, hautTitres = 0;
+        for (const report::Element& e : rendu->page(0).elements) {
+            if (e.kind != report::Element::Kind::Text) continue;
+            if (e.text.startsWith(QStringLiteral("Selection avancée"))) basCritere = e.rect.bottom();
+            if (e.text == QLatin1String("BORD")) hautTitres = e.rect.top();
+        }
+        EXPECT_GT(basCritere, 0.0);
+        EXPECT_GE(hautTitres, basCritere);
+    }
 }
 
 TEST_F(Listes, PrintedMarketListAfterASlipHasNoRejectionColumnAndCountsEveryRow) {

@@ -340,6 +340,50 @@ TEST_F(Mandatement, ChecksBeforeARun) {
                   "La date de travail ne doit pas être antérieure à la date du dernier mandatement.")));
 }
 
+TEST_F(Mandatement, TheBlockingChecksAreMadeAgainInsideTheRun) {
+    // A first slip, printed, of the working date.
+    Ajouter({.id = 5420, .numero = 20, .lignes = {{1, "1"}}});
+    ASSERT_EQ(dm->Mandater(kDebut, kFin).issue, TIssueMandatement::Cree);
+    Base().Execute("UPDATE BORDEREAUX SET DATE_EDITION = '2024-03-15'");
+    Ajouter({.id = 5421, .numero = 21, .fournisseur = 4, .origine = "D", .lignes = {{1, "2"}}, .noFacture = "F1"});
+    Base().Execute("INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, CONFIRME) VALUES (54001, '0750001A', 'N')");
+    Base().Execute("INSERT INTO DAO (DAO_ID, RECEPTION_ID, TYPE) VALUES (54001, 54001, 'M')");
+    // What another workstation commits while the dates dialog is open, and how it is undone.
+    const struct {
+        const char* quoi;
+        const char* fait;
+        const char* defait;
+        const char* message;
+    } cas[] = {
+        {"petty expenses confirmed", "UPDATE RECEPTIONS SET CONFIRME = 'O' WHERE RECEPTION_ID = 54001",
+         "UPDATE RECEPTIONS SET CONFIRME = 'N' WHERE RECEPTION_ID = 54001",
+         "Vous devez éditer le bordereau des menues dépenses avant de lancer un nouveau mandatement."},
+        {"invoice number emptied", "UPDATE LIQUIDATIONS SET NO_FACTURE = '' WHERE LIQUIDATION_ID = 5421",
+         "UPDATE LIQUIDATIONS SET NO_FACTURE = 'F1' WHERE LIQUIDATION_ID = 5421",
+         "Vous avez des incohérences entre le fait que le fournisseur dématérialise et la saisie du N° de facture en "
+         "liquidation issue de DAO. Vous devez les corriger."},
+        {"a later slip", "UPDATE BORDEREAUX SET DATE_MANDATEMENT = '2024-03-20'",
+         "UPDATE BORDEREAUX SET DATE_MANDATEMENT = '2024-03-15'",
+         "La date de travail ne doit pas être antérieure à la date du dernier mandatement."},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        dm->ConstruireArbreBordereaux();
+        ASSERT_EQ(dm->VerifierAvantMandatement(), std::nullopt);
+        Base().Execute(QString::fromUtf8(c.fait));
+        const TResultatMandatement r = dm->Mandater(kDebut, kFin);
+        EXPECT_EQ(r.issue, TIssueMandatement::Refuse);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        EXPECT_FALSE(state->dm->InTransaction());
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX"), 1);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIQUIDATIONS WHERE LIQUIDATION_ID = 5421 AND MANDAT_ID IS NULL"), 1);
+        Base().Execute(QString::fromUtf8(c.defait));
+    }
+    // With nothing in the way the run goes through.
+    dm->ConstruireArbreBordereaux();
+    EXPECT_EQ(dm->Mandater(kDebut, kFin).issue, TIssueMandatement::Cree);
+}
+
 TEST_F(Mandatement, TreeShowsTheWaitingNodeThenSlipsAndMandatesFromTheHighest) {
     TNoeudArbre vide = dm->ConstruireArbreBordereaux();
     EXPECT_EQ(vide.libelle, QStringLiteral("Bordereaux des mandats"));

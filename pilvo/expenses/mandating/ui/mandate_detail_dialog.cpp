@@ -149,6 +149,7 @@ TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool
     btDernier = barre.dernier;
     connect(PanelFournisseur, &TPanelFournisseur::btDetailClick, this, guarded([this] { detailFournisseur(); }));
     connect(PanelMarche, &TPanelMarche::OnbtDetailClick, this, guarded([this] { detailMarche(); }));
+    ToucheAvantLesControles(this, [this](int t) { return touche(t); });
 
     if (dm_.SuiviEPCP()) marche_ = std::make_unique<TInstanceAffectationMarche>(dm_.Main(), dm_.Session());
     PanelMarche->setVisible(dm_.SuiviEPCP());
@@ -286,16 +287,17 @@ void TfrmDetailMandatement::Naviguer(int sens) {
     chargerCourant();
 }
 
-void TfrmDetailMandatement::keyPressEvent(QKeyEvent* event) {
+bool TfrmDetailMandatement::touche(int cle) {
     db::Dataset& l = liste();
-    switch (event->key()) {
-        case Qt::Key_End: RunGuarded([&] { l.Last(); chargerCourant(); }); return;
-        case Qt::Key_Home: RunGuarded([&] { l.First(); chargerCourant(); }); return;
-        case Qt::Key_Up: RunGuarded([&] { TdmMandatement::AllerLiquidationPrecedente(l); chargerCourant(); }); return;
-        case Qt::Key_Down: RunGuarded([&] { TdmMandatement::AllerLiquidationSuivante(l); chargerCourant(); }); return;
+    switch (cle) {
+        case Qt::Key_End: RunGuarded([&] { l.Last(); chargerCourant(); }); return true;
+        case Qt::Key_Home: RunGuarded([&] { l.First(); chargerCourant(); }); return true;
+        case Qt::Key_Up: RunGuarded([&] { TdmMandatement::AllerLiquidationPrecedente(l); chargerCourant(); }); return true;
+        case Qt::Key_Down: RunGuarded([&] { TdmMandatement::AllerLiquidationSuivante(l); chargerCourant(); }); return true;
+        // Enter does nothing here, not even click the focused button.
         case Qt::Key_Return:
-        case Qt::Key_Enter: return;
-        default: TfrmModeleDetail::keyPressEvent(event);
+        case Qt::Key_Enter: return true;
+        default: return false;
     }
 }
 

@@ -59,10 +59,9 @@ class TfrmDetailMandatement : public TfrmModeleDetail {
     market::TPanelMarche* PanelMarche;
     QToolButton *btPremier, *btPrecedent, *btSuivant, *btDernier;
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
   private:
+    // The navigation keys, taken before the focused control.
+    bool touche(int cle);
     db::Dataset& liste();
     void chargerCourant();
     void detailFournisseur();

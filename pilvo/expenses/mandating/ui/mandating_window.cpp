@@ -245,7 +245,10 @@ void TfrmVisuMandatement::construirePageAffectations(QWidget* page) {
     connect(cbTriAffect, &QComboBox::currentIndexChanged, this, guarded([this] {
                 if (!remplissage_) RefreshDataListeAffect();
             }));
-    connect(edMontantAffect, &QLineEdit::returnPressed, this, guarded([this] { RefreshDataListeAffect(); }));
+    // Enter or leaving the edit: the list shows the amount a print would use.
+    connect(edMontantAffect, &QLineEdit::editingFinished, this, guarded([this] {
+                if (!remplissage_ && edMontantAffect->isVisible()) RefreshDataListeAffect();
+            }));
     connect(dtpDebutAffect, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
                 if (remplissage_) return;
                 dtpFinAffect->setMinimumDate(d);
@@ -568,12 +571,8 @@ void TfrmVisuMandatement::SelectionnerNoeud(QTreeWidgetItem* item) {
     }
     modeleDetail_->SetDataset(&dm_->tqDetail());
     modeleDetail_->Reset();
-    // The identifiers the lists carry to find a row again are not shown.
-    db::Dataset& detail = dm_->tqDetail();
-    for (int c = 0; c < modeleDetail_->columnCount(); ++c)
-        dbgDetail->setColumnHidden(c, detail.Active() && c < detail.FieldCount() &&
-                                          detail.Fields(c).FieldName().endsWith(QLatin1String("_ID")));
-    dbgDetail->resizeColumnsToContents();
+    // The identifiers the lists carry to find a row again are not in the table: not shown.
+    AppliquerColonnes(dbgDetail, modeleDetail_, TdmMandatement::ColonnesDetail());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -604,9 +603,9 @@ void TfrmVisuMandatement::Mandatement() {
     if (r.issue != TIssueMandatement::Cree) {
         avertir(r.message);
         RefreshDataDocuments(NoeudCourant());
-        return;
+    } else {
+        RefreshDataDocuments(r.bordereauId);
     }
-    RefreshDataDocuments(r.bordereauId);
     if (r.liquidationsIncorrectes)
         avertir(QStringLiteral("Certaines liquidations ont des coordonnées bancaires incorrectes. Vous pouvez en éditer "
                                "la liste depuis le module \"Liquidations\"."));

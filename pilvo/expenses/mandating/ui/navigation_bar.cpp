@@ -1,6 +1,8 @@
 #include "pilvo/expenses/mandating/ui/navigation_bar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "framework/ui/guarded_handler.h"
@@ -33,6 +35,35 @@ void MontantGrise(QLineEdit* e, QLabel* l, Currency montant, int decimales) {
     const bool lisible = !montant.isZero();
     l->setEnabled(lisible);
     e->setStyleSheet(lisible ? QString() : QStringLiteral("QLineEdit { background: palette(mid); color: palette(mid); }"));
+}
+
+namespace {
+
+// Watches the application's key presses for the widgets of one dialog's window: the focused control
+// receives a key first, so only a watch above it lets the dialog have the key before it.
+class TFiltreTouches : public QObject {
+  public:
+    TFiltreTouches(QDialog* dialogue, std::function<bool(int)> touche)
+        : QObject(dialogue), dialogue_(dialogue), touche_(std::move(touche)) {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* cible, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !cible->isWidgetType()) return false;
+        // Another window (the supplier's record opened from the dialog) keeps its own keys.
+        if (!dialogue_->isAncestorOf(static_cast<QWidget*>(cible))) return false;
+        return touche_(static_cast<QKeyEvent*>(e)->key());
+    }
+
+  private:
+    QDialog* dialogue_;
+    std::function<bool(int)> touche_;
+};
+
+}  // namespace
+
+void ToucheAvantLesControles(QDialog* dialogue, std::function<bool(int cle)> touche) {
+    new TFiltreTouches(dialogue, std::move(touche));
 }
 
 TBarreNavigation AjouterBarreNavigation(QDialog* dialogue, QBoxLayout* racine, std::function<void(int)> naviguer,

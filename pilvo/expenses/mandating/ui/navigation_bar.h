@@ -32,4 +32,9 @@ struct TBarreNavigation {
 TBarreNavigation AjouterBarreNavigation(QDialog* dialogue, QBoxLayout* racine, std::function<void(int)> naviguer,
                                         std::function<void()> aide);
 
+// The dialog sees each key pressed in its window before the control that has the focus (a button or
+// a list would otherwise take Up and Down, and a button Enter): `touche` gets the key and answers
+// whether it took it; a key it leaves goes on to the focused control.
+void ToucheAvantLesControles(QDialog* dialogue, std::function<bool(int cle)> touche);
+
 }  // namespace qor::pilvo::mandating

@@ -138,6 +138,7 @@ TfrmDetailOrdreReversement::TfrmDetailOrdreReversement(TdmMain& dm, const Sessio
     btDernier = barre.dernier;
     connect(PanelFournisseur, &TPanelFournisseur::btDetailClick, this, guarded([this] { detailFournisseur(); }));
     connect(PanelMarche, &TPanelMarche::OnbtDetailClick, this, guarded([this] { detailMarche(); }));
+    ToucheAvantLesControles(this, [this](int t) { return touche(t); });
 
     // The split and the shared procurement module live as long as the dialog, for a forecast
     // establishment only.
@@ -238,13 +239,13 @@ void TfrmDetailOrdreReversement::Naviguer(int sens) {
     Charger(Courant());
 }
 
-void TfrmDetailOrdreReversement::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_End: RunGuarded([this] { Naviguer(3); }); return;
-        case Qt::Key_Home: RunGuarded([this] { Naviguer(0); }); return;
-        case Qt::Key_Up: RunGuarded([this] { Naviguer(1); }); return;
-        case Qt::Key_Down: RunGuarded([this] { Naviguer(2); }); return;
-        default: TfrmModeleDetail::keyPressEvent(event);
+bool TfrmDetailOrdreReversement::touche(int cle) {
+    switch (cle) {
+        case Qt::Key_End: RunGuarded([this] { Naviguer(3); }); return true;
+        case Qt::Key_Home: RunGuarded([this] { Naviguer(0); }); return true;
+        case Qt::Key_Up: RunGuarded([this] { Naviguer(1); }); return true;
+        case Qt::Key_Down: RunGuarded([this] { Naviguer(2); }); return true;
+        default: return false;
     }
 }
 

@@ -61,10 +61,9 @@ class TfrmDetailOrdreReversement : public TfrmModeleDetail {
     market::TPanelMarche* PanelMarche;
     QToolButton *btPremier, *btPrecedent, *btSuivant, *btDernier;
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
   private:
+    // The navigation keys, taken before the focused control.
+    bool touche(int cle);
     void detailFournisseur();
     void detailMarche();
 

@@ -9,11 +9,13 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "../../tests/mandating_fixture.h"
 #include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
 #include "ledrin/ledger/ui/balance_window.h"
 #include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/ui/mandate_detail_dialog.h"
@@ -128,6 +130,21 @@ TEST_F(FenetreMandatement, PreparingSelectsTheNewSlipAndPrintingMarksItOnlyOnceP
     fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
     fenetre->Mandatement();
     EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Il n'y a aucune liquidation en attente d'édition.")});
+}
+
+TEST_F(FenetreMandatement, ARunThatTakesNothingForWantOfBankDataSaysSo) {
+    ScopedMessageDialog scoped(messages);
+    BordereauEdite();
+    // MARTIN's bank data is flagged incorrect: his liquidation is the only one waiting.
+    Ajouter(Liquidation{.id = 4, .numero = 4, .fournisseur = 2, .lignes = {{1, "12.00"}}});
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
+    fenetre->ActionMandatement->trigger();
+    EXPECT_EQ(messages.textes,
+              (QStringList{QStringLiteral("Il n'y a aucune liquidation en attente d'édition."),
+                           QStringLiteral("Certaines liquidations ont des coordonnées bancaires incorrectes. Vous pouvez en "
+                                          "éditer la liste depuis le module \"Liquidations\".")}));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX")), 1);
 }
 
 // A payee whose link to the supplier was removed has no bank data: his waiting liquidation stays
@@ -380,6 +397,81 @@ TEST_F(FenetreMandatement, TheMandateDetailsUpAndDownKeysStepToTheNeighbouringLi
     EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(FenetreMandatement, TheMandateDetailsKeysStepWhateverControlHasTheFocusAndEnterDoesNothing) {
+    ScopedMessageDialog scoped(messages);
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageListe, true);
+    db::Dataset& liste = fenetre->Module().tqGrilleVisu();
+    ASSERT_EQ(liste.RecordCount(), 3);
+    QStringList numeros;
+    for (liste.First(); !liste.Eof(); liste.Next()) numeros << liste.FieldByName(QStringLiteral("NUMERO_LIQ")).AsString();
+    liste.First();
+    // A dialog Enter would open (the supplier's record) is recorded and closed.
+    QStringList ouverts;
+    const ExecuteurDialogue avant = SetExecuteurDialogue([&](QDialog& d) {
+        ouverts << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    TfrmDetailMandatement d(fenetre->Module(), 1);
+    d.Charger(liste.Fields(0).AsInteger());
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), &d);  // a control of the dialog has the focus, as the user finds it
+    struct Pas {
+        int touche;
+        bool surLaListe;  // the budget-lines list given the focus first
+        int rang;
+    } pas[] = {{Qt::Key_Down, false, 1}, {Qt::Key_Down, false, 2}, {Qt::Key_Up, true, 1}, {Qt::Key_Return, false, 1},
+               {Qt::Key_Enter, false, 1}, {Qt::Key_Down, true, 2},  {Qt::Key_Home, false, 0}, {Qt::Key_End, false, 2}};
+    for (const Pas& p : pas) {
+        SCOPED_TRACE(p.touche);
+        SCOPED_TRACE(p.rang);
+        if (p.surLaListe) d.lvImputations->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, static_cast<Qt::Key>(p.touche));
+        EXPECT_EQ(d.edLiquidation->text(), numeros.at(p.rang));
+    }
+    SetExecuteurDialogue(avant);
+    EXPECT_TRUE(ouverts.isEmpty()) << ouverts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FenetreMandatement, TheDetailListsCentreIdentifiersAndDatesAndRightAlignAmounts) {
+    BordereauEdite();
+    Ajouter(Liquidation{.id = 4, .numero = 4, .lignes = {{1, "12.00"}}});
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    QTreeWidgetItem* racine = fenetre->tvMaitre->topLevelItem(0);
+    QTreeWidgetItem* bordereau = racine->child(1);
+    // Each node's list: column title and its alignment, the identifiers hidden.
+    const struct {
+        QTreeWidgetItem* noeud;
+        QStringList attendu;
+    } cas[] = {
+        {racine, {"Bordereau:c", "Date:c", "Montant:r", "Etat:l"}},
+        {racine->child(0), {"Liquidation:c", "Fournisseur:l", "Montant:r", "Date:c"}},
+        {bordereau, {"Mandat:c", "Imputation:l", "Montant:r", "Etat:l"}},
+        {bordereau->child(0), {"Liquidation:c", "Fournisseur:l", "Montant:r", "Date:c"}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.noeud->text(0).toStdString());
+        fenetre->tvMaitre->setCurrentItem(c.noeud);
+        QAbstractItemModel* m = fenetre->dbgDetail->model();
+        ASSERT_GT(m->rowCount(), 0);
+        QStringList colonnes;
+        for (int col = 0; col < m->columnCount(); ++col) {
+            if (fenetre->dbgDetail->isColumnHidden(col)) continue;
+            const auto a = Qt::Alignment(m->index(0, col).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+            colonnes << m->headerData(col, Qt::Horizontal).toString() + QLatin1Char(':') +
+                            (a == Qt::AlignHCenter ? QLatin1Char('c') : a == Qt::AlignRight ? QLatin1Char('r') : QLatin1Char('l'));
+        }
+        EXPECT_EQ(colonnes, c.attendu);
+    }
+}
+
 TEST_F(FenetreMandatement, TheToolBarSetsItsGroupsOfButtonsApart) {
     Ouvrir(QStringLiteral("PILVO"), 3);
     QStringList barre;
@@ -423,6 +515,29 @@ TEST_F(FenetreMandatement, AWindowWhoseModuleCannotBeMadeOpensNothingAndLogsWhy)
 }
 
 }  // namespace
+
+TEST_F(FenetreMandatement, LeavingTheMarketPagesAmountRefreshesItsList) {
+    CreerBudget(true);
+    qor::testing::SemerMarche(Base());
+    Ajouter(Liquidation{.id = 1, .numero = 1, .lignes = {{1, "100.00"}}, .marche = "O"});
+    Ajouter(Liquidation{.id = 2, .numero = 2, .lignes = {{2, "40.00"}}, .marche = "O"});
+    Base().Execute("INSERT INTO LIQUIDATION_SUR_MARCHE (LIQUIDATION_AFFECTATION_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+                   "VALUES (1, 1, 'O', 100), (2, 1, 'O', 40)");
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->show();
+    fenetre->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre.get()));
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageAffectations, true);
+    fenetre->cbSelectionAffect->setCurrentIndex(7);  // "Un montant": 0 to begin with, the 40.00 alone
+    ASSERT_EQ(fenetre->Module().tqGrilleVisuAffect().RecordCount(), 1);
+    fenetre->edMontantAffect->setFocus();
+    QTest::keyClicks(fenetre->edMontantAffect, QStringLiteral("100"));
+    // The user clicks elsewhere: both assignments lie within 100 of 100.
+    fenetre->cbTriAffect->setFocus();
+    EXPECT_EQ(fenetre->Module().tqGrilleVisuAffect().RecordCount(), 2);
+    EXPECT_EQ(fenetre->Module().TotalGrilleAffect, M("140.00"));
+}
 
 // An establishment that follows its procurement: the slip printed with its mandates carries its
 // market list as its follower, printed where the slip goes; no second preview opens by itself after

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/expenses/mandating/ui/reversal_order_dialog.h"
@@ -112,6 +113,27 @@ TEST_F(DialogueReversement, TheNavigatorAndTheKeysWalkTheListAndStopAtItsEnds) {
             QKeyEvent e(QEvent::KeyPress, p.touche, Qt::NoModifier);
             QApplication::sendEvent(d.get(), &e);
         }
+        EXPECT_EQ(d->edNumero->text(), QString::fromLatin1(p.ordre));
+    }
+}
+
+TEST_F(DialogueReversement, TheKeysWalkTheListWhateverButtonHasTheFocus) {
+    auto d = Dialogue(false, 0);
+    d->show();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), d.get());  // a button of the dialog has the focus, as the user finds it
+    struct Pas {
+        int touche;
+        const char* ordre;
+    } pas[] = {{Qt::Key_Down, "13"}, {Qt::Key_Down, "14"}, {Qt::Key_Down, "14"}, {Qt::Key_Up, "13"},
+               {Qt::Key_Home, "12"}, {Qt::Key_Up, "12"},   {Qt::Key_End, "14"}};
+    for (const Pas& p : pas) {
+        SCOPED_TRACE(p.ordre);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, static_cast<Qt::Key>(p.touche));
         EXPECT_EQ(d->edNumero->text(), QString::fromLatin1(p.ordre));
     }
 }
