@@ -69,7 +69,7 @@ const std::vector<Bloc>& Blocs() {
                "JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID") +
              imputation("M.IMPUTATION_ID"),
          T("O.MONTANT"), T("B.DATE_EDITION"), T("O.REJET_ID"), T("SUM(R.MONTANT)")},
-        // An invoice order shows its lines' net amount, but a selection by amount finds it by the
+        // In the grid, an invoice order shows its lines' net amount, but a selection by amount finds it by the
         // order's own amount: an order of several invoices is looked for by the total its slip printed.
         {4, 4,
          T(" FROM ORDRES_RECETTES O") + kSlip +
