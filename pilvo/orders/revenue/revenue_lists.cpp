@@ -1,7 +1,8 @@
 // The lists of the revenue-slip window: the slips, the orders of one slip, the items awaiting a
 // slip, and the issued orders as seven blocks (four kinds of order, three kinds of reimputation
-// line) behind one grid, its printed list and its extraction. The grid and the list are built from
-// the same block definitions, so that a selection picks the same amounts in both.
+// line) behind one grid, its printed list and its extraction. The list is built from the grid's
+// block definitions, but keeps an invoice order's validated reimputation lines in the order's own
+// block and finds its lines by their net amount (see BlocsListe).
 #include <QRegularExpression>
 
 #include "framework/main_data_module.h"
@@ -68,7 +69,7 @@ const std::vector<Bloc>& Blocs() {
                "JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID") +
              imputation("M.IMPUTATION_ID"),
          T("O.MONTANT"), T("B.DATE_EDITION"), T("O.REJET_ID"), T("SUM(R.MONTANT)")},
-        // An invoice order shows its lines' net amount, but a selection by amount finds it by the
+        // In the grid, an invoice order shows its lines' net amount, but a selection by amount finds it by the
         // order's own amount: an order of several invoices is looked for by the total its slip printed.
         {4, 4,
          T(" FROM ORDRES_RECETTES O") + kSlip +
@@ -99,6 +100,27 @@ const std::vector<Bloc>& Blocs() {
              kSlip + imputation("RI.IMPUTATION_ID"),
          kNet, T("RE.DATE_VALIDATION"), T("RE.REJET_ID"), kNet, true},
     };
+    return b;
+}
+
+// The printed list and the extraction: the grid's blocks, except that an invoice order keeps in its
+// own block the lines reimputed once their reimputation is validated (with the order's amount and
+// the slip's date, like its other lines), and that its lines are found by their net amount, as the
+// list prints them line by line. So the invoice reimputation lines have no block of their own there.
+const std::vector<Bloc>& BlocsListe() {
+    static const std::vector<Bloc> b = [] {
+        std::vector<Bloc> r(Blocs().begin(), Blocs().begin() + 6);
+        Bloc& factures = r[3];
+        factures.from =
+            T(" FROM ORDRES_RECETTES O") + kSlip +
+            T(" JOIN FACTURES_EXT F ON F.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+              "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID AND (RI.REIMPUTATION_ID IS NULL "
+              "OR EXISTS (SELECT 1 FROM REIMPUTATIONS RV WHERE RV.REIMPUTATION_ID = RI.REIMPUTATION_ID "
+              "AND RV.DATE_VALIDATION IS NOT NULL))") +
+            imputation("RI.IMPUTATION_ID");
+        factures.montant = kNet;
+        return r;
+    }();
     return b;
 }
 
@@ -214,7 +236,7 @@ std::vector<db::OrderKey> ordreGrille(int tri) {
 // The printed list and the extraction: one row per order and budget line, or per reimputation line.
 QString requeteListe(const TSelectionOrdres& s) {
     QStringList blocs;
-    for (const Bloc& b : Blocs()) {
+    for (const Bloc& b : BlocsListe()) {
         const QString where = kIssued + conditionBloc(s, b);
         const QString commun = T("B.NUMERO AS COLUMN3, O.NUMERO AS COLUMN4, SREF.CODE AS COLUMN5, D.CODE AS COLUMN6, "
                                  "A.CODE AS COLUMN7, COREF.NUMERO AS COLUMN8, O.DEBITEUR AS COLUMN9, ");
@@ -224,19 +246,22 @@ QString requeteListe(const TSelectionOrdres& s) {
             const QString reimpute = lignes ? T("-SUM(RI.MONTANT_REIMPUTE)") : T("0");
             blocs << T("SELECT O.ORDRE_RECETTES_ID AS ID, %1 AS num, ").arg(b.genre) + commun + brut + T(" AS COLUMN10, ") +
                          reimpute + T(" AS COLUMN11, ") + b.somme +
-                         T(" AS MONTANT_REIMPUT, O.MONTANT AS MONTANT, 0 AS COLUMN13, B.DATE_EDITION AS COLUMN14, "
-                           "O.REFERENCE AS COLUMN15, O.NB_PIECES_MODIFIE AS PIECES, ") +
+                         T(" AS MONTANT_REIMPUT, O.MONTANT AS MONTANT, ") +
+                         (b.numero == 4 ? T("COALESCE(MAX(RI.REIMPUTATION_ID), 0)") : T("0")) +
+                         T(" AS COLUMN13, B.DATE_EDITION AS COLUMN14, O.REFERENCE AS COLUMN15, "
+                           "O.NB_PIECES_MODIFIE AS PIECES, ") +
                          (b.numero == 1 ? T("COALESCE(MIN(RI.RECETTE_EXTOURNE_ID), 0)") : T("0")) +
                          T(" AS COLUMN17, COALESCE(O.REJET_ID, -1) AS COLUMN18, O.ORIGINE AS COLUMN19, ") +
                          (b.numero == 4 ? T("'O'") : T("'N'")) + T(" AS COLUMN20, O.ORDRE_RECETTES_ID AS ORDRE_ID") +
-                         b.from + where + T(" GROUP BY O.ORDRE_RECETTES_ID, I.IMPUTATION_ID");
+                         b.from + where + T(" GROUP BY O.ORDRE_RECETTES_ID, I.IMPUTATION_ID") +
+                         (b.numero == 4 ? T(", RI.REIMPUTATION_ID") : QString());
         } else {
             blocs << T("SELECT RI.REIMPUTATION_ID AS ID, 6 AS num, ") + commun +
                          T("RI.MONTANT AS COLUMN10, -RI.MONTANT_REIMPUTE AS COLUMN11, ") + kNet +
                          T(" AS MONTANT_REIMPUT, 0 AS MONTANT, RI.REIMPUTATION_ID AS COLUMN13, ") + b.date +
                          T(" AS COLUMN14, O.REFERENCE AS COLUMN15, O.NB_PIECES_MODIFIE AS PIECES, 0 AS COLUMN17, "
                            "COALESCE(RE.REJET_ID, -1) AS COLUMN18, O.ORIGINE AS COLUMN19, ") +
-                         (b.numero == 7 ? T("'O'") : T("RE.BUDGETAIRE")) +
+                         T("RE.BUDGETAIRE") +
                          T(" AS COLUMN20, RI.RECETTE_IMPUTATION_ID AS ORDRE_ID") + b.from + where;
         }
     }

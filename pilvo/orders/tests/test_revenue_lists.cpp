@@ -207,6 +207,10 @@ struct CasGrille {
     TSelectionOrdres selection;
     QStringList lignes;
     const char* total;
+    // The printed list's total where it differs from the grid's: the list keeps an invoice order's
+    // validated reimputation line in the order's block, at the slip's date, and finds the order's
+    // lines by their net amount.
+    const char* totalListe = nullptr;
 };
 
 std::vector<CasGrille> CasDeSelection() {
@@ -236,19 +240,19 @@ std::vector<CasGrille> CasDeSelection() {
         {"an amount equal to the cent", Selection(slMontant, "120.00"), {"1 1 AP 7067 120.00"}, "120.00"},
         {"an amount of a rejected order", Selection(slMontant, "120.01"), {"2 1 AP 7068 120.01 R"}, "0.00"},
         {"an empty amount reads 0.00", Selection(slMontant, ""), {}, "0.00"},
-        {"an invoice order by the order's amount", Selection(slMontant, "80.00"), {"4 4 SRH 7067 75.00"}, "75.00"},
-        {"not by its lines' net amount", Selection(slMontant, "75.00"), {}, "0.00"},
+        {"an invoice order by the order's amount", Selection(slMontant, "80.00"), {"4 4 SRH 7067 75.00"}, "75.00", "0.00"},
+        {"not by its lines' net amount", Selection(slMontant, "75.00"), {}, "0.00", "75.00"},
         {"reimputation lines by their certificate's date", dates, {"1 6 VS 7067 10.00"}, "10.00"},
         {"orders by their slip's date", jour,
          {"1 1 AP 7067 120.00", "1 1 SRH 7067 20.00", "2 1 AP 7068 120.01 R", "3 2 VS 7067 50.00", "4 4 SRH 7067 75.00"},
-         "265.00"},
+         "265.00", "270.00"},
         {"one origin", memoires, {"3 2 VS 7067 50.00"}, "50.00"},
         {"advanced: the amount is each block's own", Avancee("Montant", opEgal, "10.00"), {"1 6 VS 7067 10.00"}, "10.00"},
         {"advanced: a debtor holding quotes and O.MONTANT is a value",
          Avancee("Débiteur", opAvecCaracteres, "L'ÉLÈVE \"O.MONTANT\""),
          {"1 1 AP 7067 120.00", "1 1 SRH 7067 20.00", "1 6 VS 7067 10.00"}, "150.00"},
         {"advanced: the date is each block's own", Avancee("Date d'édition", opComprisEntre, "2024-04-01", "2024-04-30"),
-         {"1 6 VS 7067 10.00", "4 6 AP 7067 5.00"}, "15.00"},
+         {"1 6 VS 7067 10.00", "4 6 AP 7067 5.00"}, "15.00", "10.00"},
         {"advanced: rejected", Avancee("Ordre rejeté", opOui, ""), {"2 1 AP 7068 120.01 R"}, "0.00"},
         {"advanced: an origin", Avancee("Origine", opEgal, "M"), {"3 2 VS 7067 50.00"}, "50.00"},
         {"advanced: a domain", Avancee("Domaine", opEgal, "D1"), {"1 6 VS 7067 10.00", "3 2 VS 7067 50.00"}, "60.00"},
@@ -264,13 +268,52 @@ TEST_F(ListesRecettes, TheGridSelectsItsRowsAndTotalsTheAmountsNotRejected) {
         SCOPED_TRACE(c.nom);
         EXPECT_EQ(Grille(c.selection), c.lignes);
         EXPECT_EQ(dm->TotalGrille, M(c.total));
-        // The printed list picks the same amounts.
-        EXPECT_EQ(TotalListe(c.selection), M(c.total));
+        // The printed list picks the same amounts, but for an invoice order's lines.
+        EXPECT_EQ(TotalListe(c.selection), M(c.totalListe ? c.totalListe : c.total));
     }
     EXPECT_TRUE(logs.isEmpty()) << logs.join(QLatin1Char('\n')).toStdString();
 }
 
 // The advanced selection offers the window's ten criteria, their lists the establishment's own.
+// The invoice of 80.00 with 5.00 reimputed by a validated budgetary reimputation: the printed list
+// keeps both its lines in the invoice order's block, each with the order's amount and the slip's
+// date, and finds them by the line's net amount, not by the order's.
+TEST_F(ListesRecettes, TheListKeepsAReimputedInvoiceLineInItsOrder) {
+    Emettre();
+    const auto lignes = [this](const TSelectionOrdres& s) {
+        dm->DefinirRequeteEditionListe(s);
+        db::Query& q = dm->tqEditionListe;
+        q.Open();
+        QStringList l;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("COLUMN4").AsInteger() == 4)
+                l << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                         .arg(q.FieldByName("num").AsString(), q.FieldByName("COLUMN5").AsString(),
+                              q.FieldByName("COLUMN10").AsCurrency().toString(2),
+                              q.FieldByName("COLUMN11").AsCurrency().toString(2),
+                              q.FieldByName("MONTANT_REIMPUT").AsCurrency().toString(2),
+                              q.FieldByName("MONTANT").AsCurrency().toString(2), q.FieldByName("COLUMN13").AsString(),
+                              q.FieldByName("COLUMN14").AsDate().toString(Qt::ISODate), q.FieldByName("COLUMN20").AsString());
+        q.Close();
+        return l;
+    };
+    const QString reste = QStringLiteral("4 SRH 80.00 -5.00 75.00 80.00 0 2024-03-15 O");
+    const QString reimpute = QStringLiteral("4 AP 5.00 0.00 5.00 80.00 2 2024-03-15 O");
+    EXPECT_EQ(lignes(Selection(slTout)), (QStringList{reste, reimpute}));
+    EXPECT_EQ(lignes(Selection(slMontant, "75.00")), QStringList{reste});
+    EXPECT_EQ(lignes(Selection(slMontant, "5.00")), QStringList{reimpute});
+    EXPECT_EQ(lignes(Selection(slMontant, "80.00")), QStringList{});
+    EXPECT_EQ(lignes(Avancee("Montant", opEgal, "75.00")), QStringList{reste});
+    TSelectionOrdres jour = Selection(slDate);
+    jour.debut = jour.fin = QDate(2024, 3, 15);
+    EXPECT_EQ(lignes(jour), (QStringList{reste, reimpute}));
+    TSelectionOrdres validation = Selection(slDate);
+    validation.debut = validation.fin = QDate(2024, 4, 10);
+    EXPECT_EQ(lignes(validation), QStringList{});
+    // The grid keeps showing the reimputed line apart, at its validation date.
+    EXPECT_EQ(Grille(validation), QStringList{QStringLiteral("4 6 AP 7067 5.00")});
+}
+
 TEST_F(ListesRecettes, TheAdvancedCriteriaAndTheirValueLists) {
     Emettre();
     Sql("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE) "
@@ -392,7 +435,7 @@ TEST_F(ListesRecettes, TheExtractionWritesTheListInBothFormats) {
             "|DEBITEUR=CLIENT1|MONTANT=80.00|MONTANT_REIMPUTE=-5.00|DATE=15/03/2024|REFERENCES=F1|PIECES_JOINTES=1|"
             "ORIGINE=Externe (hors Extourne)",
         "REJET=|NO_BORDEREAU=1|ORDRE=4|SERVICE=AP|DOMAINE=|ACTIVITE=|COMPTE=7067" + kNbsp +
-            "|DEBITEUR=CLIENT1|MONTANT=5.00|MONTANT_REIMPUTE=0.00|DATE=10/04/2024|REFERENCES=REIMPUT. BUDG.|"
+            "|DEBITEUR=CLIENT1|MONTANT=5.00|MONTANT_REIMPUTE=0.00|DATE=15/03/2024|REFERENCES=REIMPUT. BUDG.|"
             "PIECES_JOINTES=1|ORIGINE=Externe (hors Extourne)",
     };
     EXPECT_EQ(lignes, attendu);
@@ -419,7 +462,7 @@ TEST_F(ListesRecettes, TheExtractionWritesTheListInBothFormats) {
     EXPECT_EQ(pieces, 10);  // every row, a reimputation line too, with its order's pieces
     const QJsonObject budgetaire = t[6].toObject();
     EXPECT_EQ(budgetaire.value("REFERENCE").toString(), QStringLiteral("REIMPUT. BUDG."));
-    EXPECT_EQ(budgetaire.value("DATE").toString(), QStringLiteral("2024-04-10"));
+    EXPECT_EQ(budgetaire.value("DATE").toString(), QStringLiteral("2024-03-15"));
     EXPECT_EQ(budgetaire.value("ORIGINE").toString(), QStringLiteral("Externe (hors Extourne)"));
     EXPECT_EQ(t[3].toObject().value("REJET").toString(), QStringLiteral("O"));
 

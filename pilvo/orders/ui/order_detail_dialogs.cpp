@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
@@ -56,6 +58,20 @@ int sensTouche(int key) {
 
 QLabel* etiquette(const char* texte, QWidget* parent) { return new QLabel(QString::fromUtf8(texte), parent); }
 
+// A date edit wide enough for a whole date, whatever room its column would leave it.
+void largeurDate(QLineEdit* e) {
+    QStyleOptionFrame option;
+    option.initFrom(e);
+    option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e) : 0;
+    const QMargins texte = e->textMargins();
+    const QMargins contenu = e->contentsMargins();
+    // The edit's own margin of 2 pixels each side of its text, as it paints it.
+    const int largeur = e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 4 + texte.left() +
+                        texte.right() + contenu.left() + contenu.right();
+    e->setMinimumWidth(
+        e->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(largeur, e->fontMetrics().height()), e).width());
+}
+
 // The order box's first two rows, the same on both dialogs: number, slip and date, then the rejection's
 // reason and date with their labels.
 void lignesOrdre(QGridLayout* go, QWidget* ordre, QLineEdit* numero, QLineEdit* bordereau, QLineEdit* dateOrdre,
@@ -70,6 +86,7 @@ void lignesOrdre(QGridLayout* go, QWidget* ordre, QLineEdit* numero, QLineEdit* 
     go->addWidget(motif, 1, 1, 1, 3);
     go->addWidget(lbDateRejet, 1, 4);
     go->addWidget(dateRejet, 1, 5);
+    largeurDate(dateOrdre);
 }
 
 // The origin row with the entry's date, then the debtor's row; hands back the date's label.
@@ -103,6 +120,18 @@ bool toucheDetail(QKeyEvent* event, const F& naviguer) {
         return true;
     }
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// The four moving keys belong to the dialog whatever child has the focus: a read-only edit would
+// keep Home and End for its cursor, the grid of lines Up, Down and End for its own rows.
+void garderTouches(QWidget* dialogue) {
+    for (QWidget* w : dialogue->findChildren<QWidget*>()) w->installEventFilter(dialogue);
+}
+
+bool toucheFiltree(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* touche = static_cast<QKeyEvent*>(event);
+    return sensTouche(touche->key()) >= 0 && (touche->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 // The rejection fields: the reason and the slip of rejections' date, labels enabled only then.
@@ -209,6 +238,7 @@ TfrmDetailOrdreRecette::TfrmDetailOrdreRecette(TdmBordereauxRecette& dm, bool le
     btDernier = barre.dernier;
     EdMotifrejet->setText(QStringLiteral(" "));
     edDateRejRecette->setText(QStringLiteral(" "));
+    garderTouches(this);
 }
 
 int TfrmDetailOrdreRecette::ShowCreateModal(TdmBordereauxRecette& dm, int mode, bool ledrin, QWidget* owner) {
@@ -317,6 +347,14 @@ void TfrmDetailOrdreRecette::keyPressEvent(QKeyEvent* event) {
         TfrmModeleDetail::keyPressEvent(event);
 }
 
+bool TfrmDetailOrdreRecette::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != this && toucheFiltree(event)) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return TfrmModeleDetail::eventFilter(watched, event);
+}
+
 void TfrmDetailOrdreRecette::resizeEvent(QResizeEvent* event) {
     TfrmModeleDetail::resizeEvent(event);
     for (int c = 0; c < DBGrid_VisuListe->columnCount(); ++c) DBGrid_VisuListe->setColumnWidth(c, 140);
@@ -399,6 +437,7 @@ TfrmDetailOrdreReduction::TfrmDetailOrdreReduction(TdmBordereauxReduction& dm, b
     btDernier = barre.dernier;
     EdMotifrejet->setText(QStringLiteral(" "));
     edDateRejReduction->setText(QStringLiteral(" "));
+    garderTouches(this);
 }
 
 int TfrmDetailOrdreReduction::ShowCreateModal(TdmBordereauxReduction& dm, int mode, bool ledrin, QWidget* owner) {
@@ -453,6 +492,14 @@ void TfrmDetailOrdreReduction::Naviguer(int sens) {
 void TfrmDetailOrdreReduction::keyPressEvent(QKeyEvent* event) {
     if (!toucheDetail(event, [&](int sens) { RunGuarded([&] { Naviguer(sens); }); }))
         TfrmModeleDetail::keyPressEvent(event);
+}
+
+bool TfrmDetailOrdreReduction::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != this && toucheFiltree(event)) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return TfrmModeleDetail::eventFilter(watched, event);
 }
 
 }  // namespace qor::pilvo::orders

@@ -45,6 +45,7 @@ class TfrmDetailOrdreRecette : public TfrmModeleDetail {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -77,6 +78,7 @@ class TfrmDetailOrdreReduction : public TfrmModeleDetail {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     TdmBordereauxReduction& dm_;

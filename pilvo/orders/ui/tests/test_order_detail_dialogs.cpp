@@ -195,3 +195,81 @@ TEST_F(DialoguesOrdres, TheReductionDialogTellsWhatWasReduced) {
     EXPECT_EQ(d.EdDebiteur->text(), QStringLiteral("DUPONT"));
     EXPECT_EQ(d.edMontant->text(), QStringLiteral("2.00"));
 }
+
+namespace {
+
+// The widget a user's key reaches once the dialog is shown: the one with the focus.
+QWidget* Focalise(QDialog& d) {
+    d.show();
+    d.activateWindow();
+    for (int i = 0; i < 20 && (!QApplication::focusWidget() || !d.isAncestorOf(QApplication::focusWidget())); ++i)
+        QApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+// Whether the edit has the room to show its whole text.
+bool MontreTout(const QLineEdit* e) {
+    const int autour = e->sizeHint().width() - e->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+    return e->width() - autour >= e->fontMetrics().horizontalAdvance(e->text());
+}
+
+}  // namespace
+
+// Home, End, Up and Down step the orders even when the focused child would keep them for itself:
+// the entry's date edit that takes the focus at opening, or the grid of the order's lines.
+TEST_F(DialoguesOrdres, TheKeysStepTheOrdersWhateverHasTheFocus) {
+    recettes->DefinirRequeteGrilleVisu(TSelectionOrdres());
+    TfrmDetailOrdreRecette d(*recettes);
+    d.AfficherCourant();
+    QWidget* f = Focalise(d);
+    ASSERT_TRUE(f && d.isAncestorOf(f));
+    db::PagedQuery& g = recettes->tqGrilleVisu;
+    Touche(f, Qt::Key_End);
+    EXPECT_EQ(d.EdNumRecette->text(), QStringLiteral("3"));
+    EXPECT_EQ(g.RecNo(), 6);
+
+    d.DBGrid_VisuListe->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), d.DBGrid_VisuListe);
+    const struct {
+        int touche;
+        int rang;
+        const char* ordre;
+    } pas[] = {{Qt::Key_Home, 1, "1"}, {Qt::Key_Down, 2, "1"}, {Qt::Key_Down, 3, "1"}, {Qt::Key_Down, 4, "2"},
+               {Qt::Key_End, 6, "3"},  {Qt::Key_Up, 5, "3"}};
+    for (const auto& p : pas) {
+        SCOPED_TRACE(p.rang);
+        Touche(QApplication::focusWidget(), p.touche);
+        EXPECT_EQ(g.RecNo(), p.rang);
+        EXPECT_EQ(d.EdNumRecette->text(), QString::fromLatin1(p.ordre));
+    }
+    d.hide();
+
+    Sql("INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, ETABLISSEMENT_ID, IMPUTATION_ID, MONTANT, "
+        "DEBITEUR, REFERENCE, NB_PIECES, DATE_SAISIE, RECETTE_IMPUTATION_ID) VALUES "
+        "(1, '0750001A', 1, 5, 'ELEVE', 'TROP PERCU', 1, '2024-03-20', 1), "
+        "(2, '0750001A', 2, 7, 'MAIRIE', 'SANS', 1, '2024-03-21', NULL)");
+    TdmBordereauxReduction reductions(*state->dm, state->Context());
+    ASSERT_EQ(reductions.EditionBordereau([](std::int64_t) { return true; }).issue, TIssueGeneration::Cree);
+    reductions.DefinirRequeteGrilleVisu(TSelectionOrdres());
+    TfrmDetailOrdreReduction r(reductions);
+    r.AfficherCourant();
+    f = Focalise(r);
+    ASSERT_TRUE(f && r.isAncestorOf(f));
+    Touche(f, Qt::Key_End);
+    EXPECT_EQ(r.EdNumReduction->text(), QStringLiteral("2"));
+    Touche(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(r.EdNumReduction->text(), QStringLiteral("1"));
+    Touche(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(r.EdNumReduction->text(), QStringLiteral("2"));
+}
+
+// At the size the dialogs open with, the order's date is shown whole.
+TEST_F(DialoguesOrdres, TheOrdersDateIsShownWholeAtOpening) {
+    recettes->DefinirRequeteGrilleVisu(TSelectionOrdres());
+    TfrmDetailOrdreRecette d(*recettes);
+    d.AfficherCourant();
+    Focalise(d);
+    ASSERT_EQ(d.edDateRecette->text().size(), 10);
+    EXPECT_TRUE(MontreTout(d.edDateRecette)) << d.edDateRecette->width();
+}
