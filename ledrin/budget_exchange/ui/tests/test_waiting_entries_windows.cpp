@@ -716,7 +716,7 @@ TEST_F(Fenetres, DecidingTheLastEntryOffersTheValidationAtOnce) {
     w->Modify();
     EXPECT_TRUE(ligne(L("RECETTE   12        0033")).startsWith(L("RC/I/")));
     EXPECT_TRUE(validation->isEnabled()) << "the menus were computed again";
-    EXPECT_EQ(validation->statusTip(), validation->text().remove(QLatin1Char('&')));
+    EXPECT_EQ(validation->statusTip(), QString::fromUtf8("Validation des écritures automatiques"));
 }
 
 // A revenue's window names its piece an order ("Ordre"), never a mandate, and leaves out the
