@@ -359,23 +359,25 @@ bool TdmValidationPaiements::poserFlagGenAuto() {
     return true;
 }
 
-// The flags are this module's until their release is committed: a release that fails leaves them
-// held, to be released again (the wizard's closing, the module's end), and is raised.
+// W_FLAGS follows no transaction: a flag deleted is released, whatever the commit then does (a
+// deletion refused is told by the main module). A release that could not begin leaves the flags held
+// by this module, to be released again (the wizard's closing, the module's end), and is raised.
 void TdmValidationPaiements::libereFlagGenAuto() {
     if (flags_.empty()) return;
     try {
         TransactionGuard t(dm_);
         for (const QString& e : flags_) dm_.LibererFlag(e, kFlagE);
+        flags_.clear();
         t.Commit();
     } catch (const std::exception& e) {
         const QString texte = L("Des écritures sont modifiées par un autre utilisateur. [libereFlagGenAuto]");
         dm_.Log('W', texte + QStringLiteral(" ") + QString::fromUtf8(e.what()),
                 QStringLiteral("TdmValidationPaiements.libereFlagGenAuto"));
+        if (flags_.empty()) return;
         if (dynamic_cast<const db::DbDuplicateKey*>(&e) || dynamic_cast<const db::DbDeadlock*>(&e))
             throw EDBMAJDeadLock(texte);
         throw;
     }
-    flags_.clear();
 }
 
 // The payee's bank data as they stand now become the payment's: the settlement pays with them.

@@ -127,8 +127,8 @@ class TdmValidationPaiements {
     // The establishments whose flag "E" the run needs: the user's and those its entries go to.
     std::set<QString> EtablissementsEcrits();
     bool poserFlagGenAuto();
-    // Raises a failed release (EDBMAJDeadLock when another workstation's change refused it), the
-    // flags then still held by this module.
+    // Raises a release that could not begin (EDBMAJDeadLock when another workstation's change
+    // refused it), the flags then still held by this module.
     void libereFlagGenAuto();
 
     // The wizard's run, its transaction held across the previews of its documents. With the flags
