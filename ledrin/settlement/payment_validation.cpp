@@ -53,19 +53,33 @@ QString TdmValidationPaiements::dans(const QString& colonne, db::NamedValues& v)
 
 TdmValidationPaiements::~TdmValidationPaiements() {
     transaction_.reset();
-    libereFlagGenAuto();
+    try {
+        libereFlagGenAuto();
+    } catch (const std::exception&) {
+        // Logged; the server frees the flags with this workstation's session.
+    }
 }
 
-// The run's moment names it: later than every run before (two runs in one second stay apart). The
-// clock is read once: the stored column keeps whole seconds, and a moment with milliseconds left over
-// would never equal the rows it stamped. Read in the run's transaction.
+// The run's moment names it: the working date at the current time of day, later than every run
+// stamped before on that day (two runs in one second stay apart). A working date set back keeps its
+// day: a run of another day already has another moment. The clock is read once: the stored column
+// keeps whole seconds, and a moment with milliseconds left over would never equal the rows it
+// stamped. Read in the run's transaction.
 QDateTime TdmValidationPaiements::momentRun() {
+    const QDate jour = ctx_.dateTravail.isValid() ? ctx_.dateTravail : QDate::currentDate();
     const QTime maintenant = QTime::currentTime();
-    QDateTime moment(ctx_.dateTravail.isValid() ? ctx_.dateTravail : QDate::currentDate(),
-                     QTime(maintenant.hour(), maintenant.minute(), maintenant.second()));
-    const QString dernier = db::ScalarString(dm_.MyConnection(),
-                                             QStringLiteral("SELECT DATE_FORMAT(MAX(DATE_VALIDATION), '%Y-%m-%dT%H:%i:%s') "
-                                                            "FROM PAIEMENTS"));
+    QDateTime moment(jour, QTime(maintenant.hour(), maintenant.minute(), maintenant.second()));
+    QStringList parties;
+    for (const char* table : {"LIGNES_PAIEMENTS", "PAIEMENTS_MANUELS", "PAIEMENTS_EXTERNES"})
+        parties << QStringLiteral("SELECT MAX(DATE_HEURE_VALIDATION) AS RUN FROM %1 WHERE DATE_HEURE_VALIDATION >= "
+                                  ":debut AND DATE_HEURE_VALIDATION < :fin")
+                       .arg(QLatin1String(table));
+    const QString dernier = db::ScalarString(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT DATE_FORMAT(MAX(RUN), '%Y-%m-%dT%H:%i:%s') FROM (") +
+            parties.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") r"),
+        {{QStringLiteral("debut"), QDateTime(jour, QTime(0, 0))},
+         {QStringLiteral("fin"), QDateTime(jour.addDays(1), QTime(0, 0))}});
     const QDateTime avant = QDateTime::fromString(dernier, Qt::ISODate);
     if (avant.isValid() && moment <= avant) moment = avant.addSecs(1);
     return moment;
@@ -90,18 +104,40 @@ QDateTime TdmValidationPaiements::Executer() {
         ControleGenerationEcriture(moment);
         SupprimerPEAnnules();
         t.Commit();
-    } catch (const EDBMAJDeadLock&) {
-        echec = dm_.GetMessageTexte(240);
-    } catch (const EQorError& e) {
-        echec = e.Message();
-    } catch (const std::exception& e) {
-        dm_.Log('E', L("LEDRIN : Erreur lors de la validation des paiements en attente : ") + QString::fromUtf8(e.what()),
-                QStringLiteral("TfrmAssistValidationPaiements.Executer"));
-        echec = dynamic_cast<const db::DbConflict*>(&e) ? dm_.GetMessageTexte(240) : dm_.GetMessageTexte(196);
+    } catch (...) {
+        echec = echecRun(std::current_exception());
     }
-    libereFlagGenAuto();
+    try {
+        libereFlagGenAuto();
+    } catch (const std::exception&) {
+        // Logged; the flags stay this module's, released again when it goes.
+    }
     if (!echec.isEmpty()) throw EQorError(echec);
     return moment;
+}
+
+// What the user reads of a failed run, rolled back: another workstation's change or lock gives 240;
+// a refusal of the run its own words, any other failure 196, both logged.
+QString TdmValidationPaiements::echecRun(std::exception_ptr echec) {
+    const QString tag = QStringLiteral("TfrmAssistValidationPaiements.Executer");
+    const QString texte = L("LEDRIN : Erreur lors de la validation des paiements en attente : ");
+    try {
+        std::rethrow_exception(echec);
+    } catch (const EDBMAJDeadLock&) {
+        return dm_.GetMessageTexte(240);
+    } catch (const EConcurrence&) {
+        return dm_.GetMessageTexte(240);
+    } catch (const EQorError& e) {
+        dm_.Log('E', texte + e.Message(), tag);
+        return e.Message();
+    } catch (const db::DbConflict&) {
+        return dm_.GetMessageTexte(240);
+    } catch (const std::exception& e) {
+        dm_.Log('E', texte + QString::fromUtf8(e.what()), tag);
+    } catch (...) {
+        dm_.Log('E', texte, tag);
+    }
+    return dm_.GetMessageTexte(196);
 }
 
 void TdmValidationPaiements::DebuterValidation() {
@@ -132,18 +168,8 @@ QDateTime TdmValidationPaiements::TerminerValidation() {
         SupprimerPEAnnules();
         t->Commit();
         return moment;
-    } catch (const EDBMAJDeadLock&) {
-        throw EQorError(dm_.GetMessageTexte(240));
-    } catch (const EConcurrence&) {
-        throw EQorError(dm_.GetMessageTexte(240));
-    } catch (const EQorError&) {
-        throw;
-    } catch (const db::DbConflict&) {
-        throw EQorError(dm_.GetMessageTexte(240));
-    } catch (const std::exception& e) {
-        dm_.Log('E', L("LEDRIN : Erreur lors de la validation des paiements en attente : ") + QString::fromUtf8(e.what()),
-                QStringLiteral("TfrmAssistValidationPaiements.Executer"));
-        throw EQorError(dm_.GetMessageTexte(196));
+    } catch (...) {
+        throw EQorError(echecRun(std::current_exception()));
     }
 }
 
@@ -333,18 +359,25 @@ bool TdmValidationPaiements::poserFlagGenAuto() {
     return true;
 }
 
+// W_FLAGS follows no transaction: a flag deleted is released, whatever the commit then does (a
+// deletion refused is told by the main module). A release that could not begin leaves the flags held
+// by this module, to be released again (the wizard's closing, the module's end), and is raised.
 void TdmValidationPaiements::libereFlagGenAuto() {
     if (flags_.empty()) return;
     try {
         TransactionGuard t(dm_);
         for (const QString& e : flags_) dm_.LibererFlag(e, kFlagE);
+        flags_.clear();
         t.Commit();
     } catch (const std::exception& e) {
-        dm_.Log('W', L("Des écritures sont modifiées par un autre utilisateur. [libereFlagGenAuto]") +
-                         QStringLiteral(" ") + QString::fromUtf8(e.what()),
+        const QString texte = L("Des écritures sont modifiées par un autre utilisateur. [libereFlagGenAuto]");
+        dm_.Log('W', texte + QStringLiteral(" ") + QString::fromUtf8(e.what()),
                 QStringLiteral("TdmValidationPaiements.libereFlagGenAuto"));
+        if (flags_.empty()) return;
+        if (dynamic_cast<const db::DbDuplicateKey*>(&e) || dynamic_cast<const db::DbDeadlock*>(&e))
+            throw EDBMAJDeadLock(texte);
+        throw;
     }
-    flags_.clear();
 }
 
 // The payee's bank data as they stand now become the payment's: the settlement pays with them.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <set>
@@ -126,6 +127,8 @@ class TdmValidationPaiements {
     // The establishments whose flag "E" the run needs: the user's and those its entries go to.
     std::set<QString> EtablissementsEcrits();
     bool poserFlagGenAuto();
+    // Raises a release that could not begin (EDBMAJDeadLock when another workstation's change
+    // refused it), the flags then still held by this module.
     void libereFlagGenAuto();
 
     // The wizard's run, its transaction held across the previews of its documents. With the flags
@@ -174,6 +177,7 @@ class TdmValidationPaiements {
 
   private:
     QDateTime momentRun();
+    QString echecRun(std::exception_ptr echec);
     QString dans(const QString& colonne, db::NamedValues& v) const;
     void genererEcritures(const QDateTime& moment);
     void ecrituresManuelles();

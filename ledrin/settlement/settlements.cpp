@@ -6,6 +6,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/payments/validation_in_progress.h"
 #include "platform/db/db_error.h"
 
 namespace qor::ledrin::settlement {
@@ -13,6 +14,15 @@ namespace qor::ledrin::settlement {
 namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
+
+// A check before a settlement that could not be read stops it: the server's words go to the log, the
+// user reads 196, or 240 when the read waited past another workstation's lock.
+[[noreturn]] void echecControle(TdmMain& dm, char niveau, const QString& texte, const std::exception& e,
+                                const QString& operation) {
+    dm.Log(niveau, texte + QString::fromUtf8(e.what()), operation);
+    if (payments::AttenteVerrouEchouee(e)) throw EDBMAJDeadLock(dm.GetMessageTexte(240));
+    throw EQorError(dm.GetMessageTexte(196));
+}
 
 const QString kPmtd = QStringLiteral(
     "EXISTS (SELECT 1 FROM FONCTION_COMPTE f WHERE f.COMPTE_REFERENCE_ID = c.COMPTE_REFERENCE_ID AND f.FONCTION_ID = "
@@ -327,9 +337,8 @@ bool TdmReglement::ExisteOrdreNonEdite(int compteDepot, bool verrouiller) {
                                "LIMIT 1"),
             {{QStringLiteral("cd"), compteDepot}});
     } catch (const std::exception& e) {
-        const QString texte = L("LEDRIN : Erreur lors de la vérification des ordres de paiements non édités : ");
-        dm_.Log('I', texte + QString::fromUtf8(e.what()), QStringLiteral("TdmReglement.ExisteOrdreNonEdite"));
-        throw EQorError(texte + QString::fromUtf8(e.what()));
+        echecControle(dm_, 'I', L("LEDRIN : Erreur lors de la vérification des ordres de paiements non édités : "), e,
+                      QStringLiteral("TdmReglement.ExisteOrdreNonEdite"));
     }
 }
 
@@ -351,9 +360,8 @@ bool TdmReglement::ExistePtsAttenteValidation(int compteDepot) {
                 QStringLiteral("AND x.ANNULE = 'N' LIMIT 1"),
             {{QStringLiteral("cd"), compteDepot}});
     } catch (const std::exception& e) {
-        const QString texte = L("LEDRIN : erreur lors de la vérification des paiements en attente : ");
-        dm_.Log('E', texte + QString::fromUtf8(e.what()), QStringLiteral("TdmReglement.ExistePtsAttenteValidation"));
-        throw EQorError(texte + QString::fromUtf8(e.what()));
+        echecControle(dm_, 'E', L("LEDRIN : erreur lors de la vérification des paiements en attente : "), e,
+                      QStringLiteral("TdmReglement.ExistePtsAttenteValidation"));
     }
 }
 

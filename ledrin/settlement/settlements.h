@@ -151,7 +151,8 @@ class TdmReglement {
     bool NomenclatureReference() const { return ctx_.nomenclatureReference; }
     bool InstallationSepa();
 
-    // The checks before a settlement. A read that fails stops the settlement (EQorError).
+    // The checks before a settlement. A read that fails stops the settlement (EQorError: message 196,
+    // or 240 when it waited past another workstation's lock).
     // `verrouiller`: inside the settlement's transaction, the manual payments read are locked until it
     // ends, so that none validated meanwhile escapes the check.
     bool ExisteOrdreNonEdite(int compteDepot, bool verrouiller = false);

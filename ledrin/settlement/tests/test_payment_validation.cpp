@@ -367,3 +367,43 @@ TEST_F(Validation, ListsOfModifications) {
     EXPECT_EQ(externesModifies(dm, moment).toStdString(), "30|Cpte modifié|8.00|8.00|N|FR76BBBB|FR76AAAA|5150");
     EXPECT_EQ(externesModifies(dm, QDateTime()), QString());
 }
+
+// The working date set back below an earlier run's: the run's rows keep the working date, the day of
+// its entries, and the run stays its own, in the tree and in its list; two runs of that day in one
+// second stay apart too, the later one last.
+TEST_F(Validation, AWorkingDateSetBackKeepsItsDayAndItsRun) {
+    TdmValidationPaiements plusTard(*poste.dm, College(), kTous);
+    const QDateTime run15 = plusTard.Executer();
+    ASSERT_EQ(run15.date(), QDate(2018, 6, 15));
+    qor::SessionContext recul = College();
+    recul.dateTravail = QDate(2018, 6, 10);
+    TdmValidationPaiements dm(*poste.dm, recul, kTous);
+    manuel(24, kCollege, "7.00", cpt(kCollege, "5151"), cpt(kCollege, "4011"));
+    const QDateTime run10 = dm.Executer();
+    EXPECT_EQ(run10.date(), QDate(2018, 6, 10));
+    manuel(25, kCollege, "8.00", cpt(kCollege, "5151"), cpt(kCollege, "4011"));
+    const QDateTime encore = dm.Executer();
+    EXPECT_EQ(encore.date(), QDate(2018, 6, 10));
+    EXPECT_GT(encore, run10);
+    EXPECT_EQ(Lignes("SELECT m.PAIEMENT_ID, m.DATE_VALIDATION, (SELECT MIN(e.DATE_SAISIE) FROM ECRITURES e JOIN "
+                     "LIGNES_ECRITURES l ON l.ECRITURE_ID = e.ECRITURE_ID WHERE l.REFERENCE = m.REFERENCE) FROM "
+                     "PAIEMENTS_MANUELS m WHERE m.PAIEMENT_ID IN (24, 25) ORDER BY 1")
+                  .toStdString(),
+              "24|2018-06-10|2018-06-10\n25|2018-06-10|2018-06-10");
+    EXPECT_EQ(dm.ConstruireArbre(), (std::vector<QDateTime>{run15, encore, run10}));
+    const struct {
+        QDateTime run;
+        std::vector<std::int64_t> paiements;
+    } runs[] = {{run15, {10, 11, 11, 20, 21, 22, 30}}, {run10, {24}}, {encore, {25}}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.run.toString(Qt::ISODate).toStdString());
+        qor::Currency total;
+        std::vector<std::int64_t> vus;
+        for (const auto& l : dm.DefinirRequeteGrilleVisu(r.run, total)) vus.push_back(l.paiement);
+        std::sort(vus.begin(), vus.end());
+        EXPECT_EQ(vus, r.paiements);
+    }
+    // Back to the later day: after its earlier run there.
+    manuel(26, kCollege, "9.00", cpt(kCollege, "5151"), cpt(kCollege, "4011"));
+    EXPECT_GT(plusTard.Executer(), run15);
+}

@@ -477,3 +477,38 @@ TEST_F(Reglements, PaymentsLeftOutSayWhatTheyMiss) {
             << dm.TexteEcartes(ecartes).toStdString();
     }
 }
+
+// Another workstation holds a manual payment of the account (it prints its payment order) while the
+// settlement checks the orders again under lock: the wait ends in message 240, the server's words in
+// the log only; nothing is settled.
+TEST_F(Reglements, ALockMetByTheOrdersCheckIsTold240) {
+    Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMLON' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '4011'");
+    Sql("UPDATE PAIEMENTS_MANUELS SET ORDRE_PAIEMENT_ID = 1");
+    TdmReglement dm(*poste.dm, ctx);
+    ASSERT_FALSE(dm.ExisteOrdreNonEdite(1));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    Poste autre;
+    qor::TransactionGuard t(*autre.dm);
+    qor::db::Run(autre.dm->MyConnection(),
+                 QStringLiteral("UPDATE PAIEMENTS_MANUELS SET REFERENCE = 'OP 1' WHERE PAIEMENT_ID = 11"));
+    qor::ledrin::settlement::TDemandeReglement d;
+    d.compteDepot = 1;
+    d.mode = qor::ledrin::settlement::TModeReglement::Papier;
+    d.presentation = QDate(2018, 6, 18);
+    poste.log.clear();
+    try {
+        dm.ExecuterReglement(d);
+        ADD_FAILURE() << "settled: " << tampons().toStdString();
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), poste.dm->GetMessageTexte(240));
+    }
+    EXPECT_TRUE(std::any_of(poste.log.begin(), poste.log.end(), [](const auto& l) {
+        return l.tag == QStringLiteral("TdmReglement.ExisteOrdreNonEdite") &&
+               l.texte.startsWith(QString::fromUtf8("LEDRIN : Erreur lors de la vérification des ordres de paiements "
+                                                    "non édités : ")) &&
+               l.texte.size() > 80;
+    })) << "the server's words in the log";
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
+}

@@ -26,10 +26,11 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 
-QAction* action(QObject* parent, const char* nom, const char* libelle, const char* bulle) {
+// The hint "court|long" gives the tool tip and the status bar's text, as the main menu's.
+QAction* action(QObject* parent, const char* nom, const char* libelle, const char* conseil) {
     auto* a = new QAction(QString::fromUtf8(libelle), parent);
     a->setObjectName(QString::fromLatin1(nom));
-    a->setToolTip(QString::fromUtf8(bulle));
+    AppliquerConseil(a, QString::fromUtf8(conseil));
     return a;
 }
 
@@ -51,10 +52,11 @@ TfrmVisuValidPaiements::TfrmVisuValidPaiements(QWidget* parent) : TfrmModeleArbr
     SetHelpContext(540);
     lbTitreMaitre->setText(QStringLiteral("Paiements"));
     lbTitreDetail->setText(QStringLiteral("Détail des paiements"));
-    ActionValider = action(this, "ActionValider", "&Valider", "Valider les paiements en attente");
-    ActionReprendreValidation =
-        action(this, "ActionReprendreValidation", "&Rééditer", "Réédtier les documents des paiements déjà validés");
-    ActionActualiser->setToolTip(L("Actualiser les informations concernant les validations de paiements"));
+    ActionValider = action(this, "ActionValider", "&Valider", "Valider|Valider les paiements en attente");
+    ActionReprendreValidation = action(this, "ActionReprendreValidation", "&Rééditer",
+                                       "Rééditer|Réédtier les documents des paiements déjà validés");
+    AppliquerConseil(ActionActualiser,
+                     L("Actualiser|Actualiser les informations concernant les validations de paiements"));
     // The template's menu, renamed, and the tree's pop-up list "Actualiser", then the two runs'
     // actions and a separator.
     auto* separateur = new QAction(this);
@@ -187,8 +189,13 @@ void TfrmVisuValidPaiements::tvMaitreChange(QTreeWidgetItem* node) {
             ActionValider->setEnabled(attente && !lignes.empty());
             ActionReprendreValidation->setEnabled(!attente);
         }
-        DBGrilleDetail->horizontalHeader()->resizeSection(node->parent() ? 1 : 2, 127);
-        SetColumnToResize(node->parent() ? 3 : 4);
+        QHeaderView* titres = DBGrilleDetail->horizontalHeader();
+        titres->resizeSection(node->parent() ? 1 : 2, 127);
+        // "Référence" takes the width the other columns leave, whatever the window's: the grid shows
+        // this window's own rows, which the template's share of the width does not measure.
+        const int reference = node->parent() ? 3 : 4;
+        titres->setSectionResizeMode(reference, QHeaderView::Stretch);
+        SetColumnToResize(reference);
         RedimensionnerColonne();
         lbValeurTotal->setText(MontantToStr(total));
     } catch (const std::exception&) {

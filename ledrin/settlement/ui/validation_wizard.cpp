@@ -100,14 +100,36 @@ void TfrmAssistValidationPaiements::annulerTransaction() {
     }
 }
 
+// The flags this wizard took, released; a failure raised in words of this program (the server's stay
+// in the log), the flags still held.
 void TfrmAssistValidationPaiements::liberer() {
-    if (dm_.FlagPose()) dm_.libereFlagGenAuto();
+    if (!dm_.FlagPose()) return;
+    try {
+        dm_.libereFlagGenAuto();
+    } catch (const EQorError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw EQorError(dmMain()->GetMessageTexte(196));
+    }
 }
 
 void TfrmAssistValidationPaiements::reject() {
     if (!ConfirmerAbandon()) return;
     annulerTransaction();
-    liberer();
+    try {
+        liberer();
+    } catch (const EQorError& e) {
+        // The wizard closes all the same; its module keeps the flags and releases them again.
+        lbResultat->setText(L("Une erreur est survenue ..."));
+        if (dynamic_cast<const EDBMAJDeadLock*>(&e) || dynamic_cast<const EConcurrence*>(&e)) {
+            message(240, mtWarning);
+        } else {
+            dmMain()->Log('E', L("LEDRIN : Erreur lors de la libération des flags de génération d'écritures : ") +
+                                   e.Message(),
+                          QStringLiteral("TfrmAssistValidationPaiements.FormClose"));
+            message(196, mtError);
+        }
+    }
     fin_ = true;
     done(mrCancel);
 }
@@ -275,6 +297,17 @@ void TfrmAssistValidationPaiements::btEtatsDecompteClick() {
 }
 
 void TfrmAssistValidationPaiements::Executer() {
+    // "Terminer" again after a failed release of the flags only releases them.
+    if (!execute_) {
+        execute_ = true;
+        valider();
+    }
+    // Whatever the validation's outcome; a failure is told by the template, which keeps this page.
+    liberer();
+    fin_ = true;
+}
+
+void TfrmAssistValidationPaiements::valider() {
     try {
         dm_.TerminerValidation();
         compteVisible_ = true;
@@ -292,8 +325,6 @@ void TfrmAssistValidationPaiements::Executer() {
             MessageDlgQOR(kPapiersAnnules, mtWarning, mbOKOnly, 0);
         }
     }
-    liberer();
-    fin_ = true;
 }
 
 }  // namespace qor::ledrin::settlement

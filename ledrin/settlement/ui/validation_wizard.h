@@ -56,11 +56,13 @@ class TfrmAssistValidationPaiements : public TfrmModeleAssistant {
     bool compteVisible_ = false;
     bool valide_ = false;
     bool fin_ = false;
+    bool execute_ = false;  // "Terminer" ran the validation
 
     bool ControlePage0();
     void masquer(int page);
     void annulerTransaction();
     void liberer();
+    void valider();
 };
 
 }  // namespace qor::ledrin::settlement

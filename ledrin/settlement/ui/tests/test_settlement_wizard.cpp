@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -493,4 +494,39 @@ TEST_F(AssistantReglement, SettlingOfferedInReadWriteAccessOnly) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     qor::SetChildWindowHost(nullptr);
+}
+
+// A check before the settlement that the server cannot read (here a table it lost) is told in the
+// program's words, message 196, the server's in the log only; no wizard opens.
+TEST_F(AssistantReglement, AFailedCheckShowsTheProgramsWords) {
+    const struct {
+        const char* table;
+        const char* tag;
+    } cas[] = {{"FONCTION_COMPTE", "TdmReglement.ExisteOrdreNonEdite"},
+               {"PAIEMENTS_EXTERNES", "TdmReglement.ExistePtsAttenteValidation"}};
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.table);
+        TfrmVisuReglement f;
+        f.Rafraichir(QStringLiteral("0750001A"), -1);
+        ASSERT_TRUE(f.ActionEffectuerReglement->isEnabled());
+        const QString table = QString::fromLatin1(c.table);
+        admin->Execute(QStringLiteral("RENAME TABLE %1 TO ZZ_%1").arg(table));
+        struct Fin {
+            std::unique_ptr<qor::db::Connection>& admin;
+            QString table;
+            ~Fin() { admin->Execute(QStringLiteral("RENAME TABLE ZZ_%1 TO %1").arg(table)); }
+        } fin{admin, table};
+        poste.log.clear();
+        const auto avant = boite.Messages().size();
+        f.ActionEffectuerReglement->trigger();
+        ASSERT_EQ(boite.Messages().size(), avant + 1);
+        EXPECT_EQ(boite.Messages().back().text, qor::dmMain()->GetMessageTexte(196));
+        QStringList journal;
+        for (const auto& l : poste.log)
+            if (l.tag == QString::fromLatin1(c.tag)) journal << l.texte;
+        EXPECT_TRUE(journal.join(QLatin1Char('\n')).contains(table, Qt::CaseInsensitive))
+            << "the server's words in the log: " << journal.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
 }

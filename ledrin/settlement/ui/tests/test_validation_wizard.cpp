@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include "db/testing/test_database.h"
+#include "framework/commit_hook.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -504,4 +506,197 @@ TEST_F(AssistantValidation, CertificatesAndRecapitulationCarryTheirHeadings) {
                                                      "VOLTAIRE|Total du compte|Montant|4011|Compte 4011|10.00|TOTAL|"
                                                      "10.00|Fait à PARIS|Le 15/06/2018")))
         << decomptes[1].toStdString();
+}
+
+// Each action's hint: the short text is the tool tip, the long one the status bar's.
+TEST_F(AssistantValidation, TheActionsHintsGoToTheToolTipAndTheStatusBar) {
+    TfrmVisuValidPaiements f;
+    const struct {
+        QAction* action;
+        const char* bulle;
+        const char* statut;
+    } cas[] = {{f.ActionValider, "Valider", "Valider les paiements en attente"},
+               {f.ActionReprendreValidation, "Rééditer", "Réédtier les documents des paiements déjà validés"},
+               {f.ActionActualiser, "Actualiser", "Actualiser les informations concernant les validations de paiements"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.bulle);
+        EXPECT_EQ(c.action->toolTip(), QString::fromUtf8(c.bulle));
+        EXPECT_EQ(c.action->statusTip(), QString::fromUtf8(c.statut));
+    }
+}
+
+// "Référence" takes the width the other columns leave, on the root, the pending node and a run's,
+// and follows the window's width.
+TEST_F(AssistantValidation, TheReferenceColumnTakesTheFreeWidth) {
+    interne(10, kRibBeneficiaire, {"100.00"});
+    interne(11, kRibBeneficiaire, {"20.00"});
+    TfrmVisuValidPaiements f;
+    f.SetEtablissements(kTous);
+    const QDateTime run = f.dmValidationPaiements().Executer();
+    f.resize(1000, 500);
+    f.show();
+    QApplication::processEvents();
+    QHeaderView* titres = f.DBGrilleDetail->horizontalHeader();
+    const auto libre = [&] {
+        int occupe = 0;
+        for (int c = 0; c < titres->count(); ++c)
+            if (!titres->isSectionHidden(c)) occupe += titres->sectionSize(c);
+        return f.DBGrilleDetail->viewport()->width() - occupe;
+    };
+    const struct {
+        TfrmVisuValidPaiements::TGenre genre;
+        bool attente;
+        QDateTime date;
+        int reference;
+    } noeuds[] = {{TfrmVisuValidPaiements::TGenre::Racine, false, QDateTime(), 4},
+                  {TfrmVisuValidPaiements::TGenre::Noeud, true, QDateTime(), 3},
+                  {TfrmVisuValidPaiements::TGenre::Noeud, false, run, 3}};
+    for (const auto& n : noeuds) {
+        SCOPED_TRACE(n.reference + (n.attente ? 10 : 0));
+        f.resize(1000, 500);
+        f.RafraichirArbre(n.genre, n.attente, n.date);
+        QApplication::processEvents();
+        ASSERT_EQ(f.Grille()->headerData(n.reference, Qt::Horizontal).toString(), QString::fromUtf8("Référence"));
+        const int avant = titres->sectionSize(n.reference);
+        EXPECT_EQ(libre(), 0) << "the grid's width used up";
+        f.resize(1200, 500);
+        QApplication::processEvents();
+        EXPECT_EQ(titres->sectionSize(n.reference), avant + 200);
+        EXPECT_EQ(libre(), 0);
+    }
+}
+
+namespace {
+
+// Once this workstation's next save has gone through, the server refuses it any new transaction
+// (its registration in the commits' journal fails), until lifted.
+struct RefusApresValidation {
+    Poste& poste;
+    std::unique_ptr<qor::db::Connection> admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    explicit RefusApresValidation(Poste& p) : poste(p) {}
+    void armer() {
+        qor::DefinirApresValidation(*poste.dm, [this] {
+            qor::DefinirApresValidation(*poste.dm, {});
+            admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_REFUS_TRANSACTION BEFORE INSERT ON W_TRANSACTIONS FOR "
+                                          "EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'"));
+        });
+    }
+    void lever() { admin->Execute(QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_TRANSACTION")); }
+    ~RefusApresValidation() {
+        qor::DefinirApresValidation(*poste.dm, {});
+        lever();
+    }
+};
+
+}  // namespace
+
+// The validation commits but the release of the flags cannot begin: the user is told, the wizard
+// stays on "Terminer", which releases them once the server accepts; the run is not done twice.
+TEST_F(AssistantValidation, AFailedReleaseOfTheFlagsIsToldAndTriedAgain) {
+    interne(10, kRibBeneficiaire, {"100.00"});
+    RefusApresValidation refus(poste);
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    TfrmAssistValidationPaiements w(dm);
+    w.Suivant();
+    ASSERT_EQ(page(w), 4);
+    refus.armer();
+    w.btEndClick();
+    EXPECT_EQ(page(w), 4);
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_TRUE(boite.Messages().back().text.startsWith(poste.dm->GetMessageTexte(196)))
+        << boite.Messages().back().text.toStdString();
+    EXPECT_TRUE(boite.Messages().back().text.endsWith(QString::fromUtf8("Transaction non effectuée")));
+    EXPECT_FALSE(boite.Messages().back().text.contains(QStringLiteral("refus du serveur")));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE PAIEMENT_ID = 10 AND DATE_VALIDATION IS NOT NULL"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 3) << "still held, one per establishment";
+    EXPECT_TRUE(w.FlagPose());
+    refus.lever();
+    w.btEndClick();
+    EXPECT_EQ(page(w), 5);
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("Validation des paiements correctement effectuée"));
+    EXPECT_EQ(w.lbNbReglements->text(), QString::fromUtf8("Il y a 1 règlements en attente."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'PT'"), 1) << "validated once";
+}
+
+// Closing the wizard cannot release the flags either: the error is told and logged, the wizard
+// closes, and the window's module releases them when it goes.
+TEST_F(AssistantValidation, AFailedReleaseAtClosingIsToldAndLogged) {
+    interne(10, kRibBeneficiaire, {"100.00"});
+    RefusApresValidation refus(poste);
+    {
+        TdmValidationPaiements dm(*poste.dm, College(), kTous);
+        {
+            TfrmAssistValidationPaiements w(dm);
+            w.Suivant();
+            refus.armer();
+            w.btEndClick();
+            ASSERT_EQ(page(w), 4);
+            poste.log.clear();
+            boite.QueueAnswer(qor::mrYes);
+            w.reject();
+            EXPECT_EQ(w.result(), qor::mrCancel);
+        }
+        EXPECT_EQ(boite.Messages().back().text, poste.dm->GetMessageTexte(196));
+        EXPECT_EQ(boite.Messages().back().kind, qor::mtError);
+        EXPECT_TRUE(std::any_of(poste.log.begin(), poste.log.end(), [](const auto& l) {
+            return l.niveau == 'E' && l.tag == QStringLiteral("TfrmAssistValidationPaiements.FormClose");
+        }));
+        EXPECT_TRUE(dm.FlagPose());
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 3);
+        refus.lever();
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}
+
+// A run refused at "Terminer" (a payment without its liaison account) is told in its words and
+// logged as a failed validation; nothing is stored.
+TEST_F(AssistantValidation, ARunRefusedAtTheEndIsLogged) {
+    manuel(20, "10.00");
+    Sql("UPDATE PAIEMENTS_MANUELS SET COMPTE_LIAISON_ID = NULL WHERE PAIEMENT_ID = 20");
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    TfrmAssistValidationPaiements w(dm);
+    w.Suivant();
+    while (page(w) < 4 && w.btNext->isEnabled()) w.Suivant();
+    ASSERT_EQ(page(w), 4);
+    poste.log.clear();
+    w.btEndClick();
+    const QString refus = QString::fromUtf8("Validation impossible : le paiement 20 n'a pas de compte de paiement ou de "
+                                            "liaison.");
+    EXPECT_EQ(boite.Messages().back().text, refus);
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("Une erreur est survenue ..."));
+    EXPECT_TRUE(std::any_of(poste.log.begin(), poste.log.end(), [&](const auto& l) {
+        return l.niveau == 'E' && l.tag == QStringLiteral("TfrmAssistValidationPaiements.Executer") &&
+               l.texte == QString::fromUtf8("LEDRIN : Erreur lors de la validation des paiements en attente : ") + refus;
+    }));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS WHERE DATE_VALIDATION IS NOT NULL"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}
+
+// A run made with the working date set back below an earlier run's is shown under its own day and
+// node, after the later day's, and its certificate is reprinted under its day.
+TEST_F(AssistantValidation, ARunUnderAWorkingDateSetBackKeepsItsNode) {
+    interne(11, "99999000010000000000112", {"30.00"});
+    TfrmVisuValidPaiements f;
+    f.SetEtablissements(kTous);
+    const QDateTime run15 = f.dmValidationPaiements().Executer();
+    interne(12, "88888000010000000000112", {"12.00"});
+    qor::DateTravail = QDate(2018, 6, 10);
+    f.SetEtablissements(kTous);
+    const QDateTime run10 = f.dmValidationPaiements().Executer();
+    f.RafraichirArbre(TfrmVisuValidPaiements::TGenre::Noeud, false, run10);
+    QTreeWidgetItem* racine = f.tvMaitre->topLevelItem(0);
+    QStringList noeuds;
+    for (int i = 0; i < racine->childCount(); ++i) noeuds << racine->child(i)->text(0);
+    EXPECT_EQ(noeuds.join(QLatin1Char('|')).toStdString(), "en attente|validés le 15/06/2018|validés le 10/06/2018");
+    EXPECT_EQ(f.tvMaitre->currentItem(), racine->child(2));
+    ASSERT_EQ(f.Grille()->rowCount(), 1);
+    EXPECT_EQ(f.Grille()->item(0, 5)->text(), QStringLiteral("12"));
+    TfrmEditionPaiementsValides d(f.dmValidationPaiements(), run10);
+    d.cbCertificats->setChecked(true);
+    d.btOKClick();
+    const QString certificats = dump(QStringLiteral("Certificats"));
+    EXPECT_TRUE(certificats.contains(QStringLiteral("Le 10/06/2018"))) << certificats.toStdString();
+    EXPECT_FALSE(certificats.contains(QStringLiteral("Le 15/06/2018"))) << certificats.toStdString();
+    EXPECT_NE(run10, run15);
 }
