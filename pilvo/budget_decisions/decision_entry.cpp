@@ -98,7 +98,7 @@ bool TdmSaisieDBM::ValiderOperation() {
         transaction_.reset();
         dm_.ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
                                          QStringLiteral("TfrmVisuDBM.Add"));
-        avertir(QString::fromUtf8(e.what()));
+        avertir(EchecEnClair(dm_, std::current_exception(), QStringLiteral("L'opération n'a pu être enregistrée.")));
         RecreerObjetsCrees();
         return false;
     }
@@ -120,9 +120,9 @@ bool TdmSaisieDBM::RecreerObjetsCrees() {
     } catch (const std::exception& e) {
         dm_.ServerLogClient().AddMsgError(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
                                           QStringLiteral("TfrmVisuDBM.RecreerObjetsCrees"));
-        avertir(QStringLiteral("Les domaines et activités créés pendant la saisie de l'opération n'ont pu être "
-                               "enregistrés :\r\n") +
-                QString::fromUtf8(e.what()));
+        avertir(EchecEnClair(dm_, std::current_exception(),
+                             QStringLiteral("Les domaines et activités créés pendant la saisie de l'opération n'ont pu "
+                                            "être enregistrés.")));
         return false;
     }
     DomainesCrees.clear();
@@ -139,7 +139,7 @@ bool TdmSaisieDBM::SupprimerOperation(std::int64_t operationId) {
     } catch (const std::exception& e) {
         dm_.ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
                                          QStringLiteral("TfrmVisuDBM.Delete"));
-        avertir(QString::fromUtf8(e.what()));
+        avertir(EchecEnClair(dm_, std::current_exception(), QStringLiteral("L'opération n'a pu être supprimée.")));
         return false;
     }
 }
@@ -204,7 +204,7 @@ bool TSaisieOperationDBM::PreparerAjout() {
     } catch (const db::DbError& e) {
         session_.Main().ServerLogClient().AddMsgError(QStringLiteral("PILVO : ") + e.text(),
                                                       QStringLiteral("TfrmDetailDBM.ActionAjouterExecute"));
-        avertir(e.text());
+        avertir(EchecEnClair(session_.Main(), std::current_exception(), QStringLiteral("L'opération n'a pu être créée.")));
     }
     return false;
 }
@@ -603,7 +603,7 @@ bool TSaisieLigneDBM::enregistrer(Currency montant) {
         annuler();
         session_.Main().ServerLogClient().AddMsgError(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
                                                       QStringLiteral("TfrmDetailLigneDBM.btOKClick"));
-        avertir(QString::fromUtf8(e.what()));
+        avertir(EchecEnClair(session_.Main(), std::current_exception(), QStringLiteral("La ligne n'a pu être enregistrée.")));
         return false;
     }
 }
