@@ -481,6 +481,44 @@ TEST_F(Fenetres, TheOperationDialogsActionsWorkOnTheUsersGridAndHighlightedLine)
     ExpectBooksBalanced(c());
 }
 
+// The pop-up's line actions follow the grid the user is in: its rows, not the other side's; none
+// while the focus is elsewhere.
+TEST_F(Fenetres, TheOperationDialogsLineActionsFollowTheGridThatHasTheFocus) {
+    EcrireOperation(c(), 1, 1, 33, {{1, "E", "30"}});
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    session.Modele().OuvrirOperations(0, 0, false);
+    ASSERT_TRUE(session.Modele().LocaliserOperation(1));
+    session.CommencerOperation();
+    {
+        TfrmDetailDBM d(session, 1, 1, false, false);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        struct Cas {
+            QWidget* focus;
+            bool actif;
+            const char* nom;
+        };
+        const Cas cas[] = {{d.DBGridVisuEmet, true, "grille émettrice, une ligne"},
+                           {d.DBGridVisuRecept, false, "grille réceptrice vide"},
+                           {d.edReference, false, "référence"},
+                           {d.DBGridVisuEmet, true, "retour dans la grille émettrice"}};
+        for (const Cas& k : cas) {
+            k.focus->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(k.focus->hasFocus()) << k.nom;
+            EXPECT_EQ(d.ActionModifier->isEnabled(), k.actif) << k.nom;
+            EXPECT_EQ(d.ActionSupprimer->isEnabled(), k.actif) << k.nom;
+            EXPECT_EQ(d.ActionVisualiser->isEnabled(), k.actif) << k.nom;
+        }
+        // The grids' own buttons stay on their side whatever the focus.
+        EXPECT_TRUE(d.btModifier[0]->isEnabled());
+        EXPECT_FALSE(d.btModifier[1]->isEnabled());
+        d.reject();
+    }
+    session.AnnulerOperation();
+}
+
 TEST_F(Fenetres, TheEntryWindowHoldsItsFlagCommitsWhatItsDialogSavedAndRollsBackACancel) {
     TfrmVisuDBM* w = TfrmVisuDBM::ShowCreate(1, fmReadWrite);
     ASSERT_NE(w, nullptr);
