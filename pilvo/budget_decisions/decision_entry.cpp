@@ -516,12 +516,14 @@ bool TSaisieLigneDBM::controlerDisponible(Currency montant) {
         permis = permis + (montant >= Currency() ? ancienMontant_.abs() : -ancienMontant_);
     if (ArrondirMontant(n, montant.abs()) > permis) {
         avertir(QStringLiteral("Le montant saisi est supérieur au montant disponible."));
+        montantRefuse_ = true;
         return false;
     }
     return true;
 }
 
 bool TSaisieLigneDBM::Valider(Currency montant) {
+    montantRefuse_ = false;
     if (mode_ == 2) return true;
     if (!SortieDomaine() || !SortieActivite()) return false;
     const bool recette = (emission() && ligne_.recetteDepense != 1) || (!emission() && ligne_.recetteDepense == 2);
@@ -549,6 +551,7 @@ bool TSaisieLigneDBM::Valider(Currency montant) {
             avertir(code_.CodeOperationID == 11
                         ? QStringLiteral("Le montant ne peut être négatif pour une décision de l'ordonnateur.")
                         : QStringLiteral("Le montant ne peut être négatif pour une DBM de type %1.").arg(code_.CodeOperationID));
+            montantRefuse_ = true;
             return false;
         }
         if (!controlerDisponible(montant)) return false;

@@ -97,10 +97,15 @@ TEST_F(Fenetres, TheLineDialogStaysOpenOnARefusedLineAndClosesOnASavedOne) {
     ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Activite, QStringLiteral("13LAB")));
     d.edMontant->setText(QStringLiteral("950"));
     EXPECT_TRUE(d.btOK->isEnabled());
-    d.btOKClick();
+    // Refused for its amount, the line gives the amount the focus for the user to correct it.
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::mouseClick(d.btOK, Qt::LeftButton);
     EXPECT_NE(d.result(), QDialog::Accepted);
     ASSERT_FALSE(messages.Messages().empty());
     EXPECT_EQ(messages.Messages().back().text, "Le montant saisi est supérieur au montant disponible.");
+    EXPECT_TRUE(d.edMontant->hasFocus());
     EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_OPERATIONS"), 0);
     d.edMontant->setText(QStringLiteral("100"));
     d.btOKClick();
