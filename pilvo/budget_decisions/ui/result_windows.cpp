@@ -225,7 +225,6 @@ TfrmVisuDeseqDBM::TfrmVisuDeseqDBM(bool lectureSeule, const TDBMDeltas& deltas, 
     boutons->addStretch();
     boutons->addWidget(btContinuer);
     boutons->addWidget(annuler);
-    boutons->addWidget(boutonAide(this, [lectureSeule] { return lectureSeule ? 2652 : 2661; }));
     boutons->addWidget(boutonAide(this, [lectureSeule] { return lectureSeule ? 2651 : 2660; }));
     auto* tout = new QVBoxLayout(this);
     tout->addWidget(banniere(this));
@@ -284,6 +283,7 @@ TfrmVisuDeseqContribService::TfrmVisuDeseqContribService(bool lectureSeule, TDBM
     boutons->addStretch();
     boutons->addWidget(btContinuer);
     boutons->addWidget(annuler);
+    boutons->addWidget(boutonAide(this, [lectureSeule] { return lectureSeule ? 2652 : 2661; }));
     auto* tout = new QVBoxLayout(this);
     tout->addWidget(banniere(this));
     tout->addWidget(grille);

@@ -37,6 +37,9 @@
 #include <memory>
 #include <functional>
 #include "framework/ui/detail_window.h"
+#include "framework/ui/child_window_host.h"
+#include <QMdiArea>
+#include <QToolBar>
 #include <QTimer>
 
 using namespace qor;
@@ -703,6 +706,23 @@ TEST_F(Fenetres, TheImbalanceViewsShowEachServiceAndTheContributionsDifferenceWi
     EXPECT_EQ(contributions.FieldByName("COMPTE_7588").AsCurrency(), Currency::fromUnits(80));
     TfrmVisuDeseqContribService contrib(false, gestion, contributions, cint, c7588);
     EXPECT_EQ(contrib.lbDifference->text(), MontantToStr(Currency::fromUnits(50)));
+
+    // Each view has one help button, on its own context (read-only or not).
+    QMdiArea zone;
+    QToolBar barre;
+    MdiChildWindowHost host(&zone, &barre, 0);
+    std::vector<int> contextes;
+    host.SetHelpFunction([&](int contexte) { contextes.push_back(contexte); });
+    ChildWindowHost* avant = SetChildWindowHost(&host);
+    TfrmVisuDeseqDBM services(false, *deltas);
+    TfrmVisuDeseqContribService contribLecture(true, gestion, contributions, cint, c7588);
+    for (QDialog* d : std::initializer_list<QDialog*>{&vue, &services, &contribLecture, &contrib}) {
+        const auto aides = d->findChildren<QPushButton*>(QStringLiteral("btHelp"));
+        ASSERT_EQ(aides.size(), 1) << d->objectName().toStdString();
+        aides.front()->click();
+    }
+    SetChildWindowHost(avant);
+    EXPECT_EQ(contextes, (std::vector<int>{2651, 2660, 2652, 2661}));
 }
 
 // The decisions' dialogs carry their help button; the working capital's is captioned after the
