@@ -20,7 +20,13 @@ db::Value cle(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
 
 const QStringList kColonnes{QStringLiteral("PAGE"), QStringLiteral("TEXTE"), QStringLiteral("C1"),
                             QStringLiteral("C2"),   QStringLiteral("C3"),    QStringLiteral("C4"),
-                            QStringLiteral("C5"),   QStringLiteral("C6"),    QStringLiteral("AUTORITES")};
+                            QStringLiteral("C5"),   QStringLiteral("C6"),    QStringLiteral("AUTORITES"),
+                            QStringLiteral("ENTETE1"), QStringLiteral("ENTETE2"), QStringLiteral("ENTETE3"),
+                            QStringLiteral("OPERATION")};
+// The columns of a row: the nine printed in the body, then the page heading of its piece (B10 has
+// one on each of its pages) and the block it is kept with on one page.
+constexpr int kColonnesCorps = 9;
+constexpr int kColonneOperation = 12;
 
 // The budget forecasts (B8.2, B9.1 and their second pages) keep two empty columns on the right for
 // the control authorities' own figures; their heading rows carry the frame's caption.
@@ -83,9 +89,13 @@ TdmDBMEdition::TdmDBMEdition(TdmMain& dm, const SessionContext& session) : dm_(d
 
 std::unique_ptr<report::Report> TdmDBMEdition::CreerDocument(const QString& nom, const std::vector<QStringList>& lignes) {
     auto source = std::make_unique<report::TableDataSource>(kColonnes);
-    for (const QStringList& l : lignes) {
+    for (std::size_t n = 0; n < lignes.size(); ++n) {
+        const QStringList& l = lignes[n];
         std::vector<QVariant> cellules;
         for (int i = 0; i < kColonnes.size(); ++i) cellules.emplace_back(i < l.size() ? l.at(i) : QString());
+        // A row of no block is a block of its own: it moves to the next page only when it does not fit.
+        if (cellules[kColonneOperation].toString().isEmpty())
+            cellules[kColonneOperation] = QStringLiteral("#") + QString::number(n);
         source->addRow(std::move(cellules));
     }
     auto r = std::make_unique<report::Report>();
@@ -111,6 +121,17 @@ std::unique_ptr<report::Report> TdmDBMEdition::CreerDocument(const QString& nom,
         const QString piece = e.text(QStringLiteral("PAGE"));
         e.band().setVisible(piece == QLatin1String("B10") || piece == kPageMouvements);
     });
+    // The page heading of a piece that has one, on each of its pages below the page number.
+    report::Group& heading = r->addGroup(QStringLiteral("entete"), QStringLiteral("ENTETE1"));
+    heading.setReprintHeader(true);
+    Band& titres = heading.header();
+    titres.setHeight(3 * 4.6);
+    for (int i = 0; i < 3; ++i)
+        titres.addField(QStringLiteral("ENTETE%1").arg(i + 1), QRectF(0, 0.3 + i * 4.6, 200, 4.2))
+            .setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    titres.setBeforePrint([](report::BandEvent& e) { e.band().setVisible(!e.text(QStringLiteral("ENTETE1")).isEmpty()); });
+    // An operation's block (its heading rows and its lines) is not split across two pages.
+    r->addGroup(QStringLiteral("operation"), QStringLiteral("OPERATION")).setKeepTogether(true);
     Band& detail = r->addBand(BandKind::Detail);
     detail.setHeight(4.6);
     // Within the landscape body (281 mm): the text, then six columns as wide as a heading such as
@@ -446,9 +467,12 @@ std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDeci
     const QString p = QStringLiteral("B10");
     std::vector<QStringList> l;
     const QString annee = QString::number(session_.anneeExercice);
-    l.push_back({p, QStringLiteral("EXERCICE %1 - Edition du %2").arg(annee, session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")))});
-    if (type != 4) l.push_back({p, QStringLiteral("Pièce B10")});
-    if (type == 1 || type == 2) l.push_back({p, vote ? QStringLiteral("DBM VOTE") : QStringLiteral("DBM INFO")});
+    // The page heading, printed at the top of each of the piece's pages.
+    QStringList enteteB10{QStringLiteral("EXERCICE %1 - Edition du %2")
+                           .arg(annee, session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")))};
+    if (type != 4) enteteB10 << QStringLiteral("Pièce B10");
+    if (type == 1 || type == 2) enteteB10 << (vote ? QStringLiteral("DBM VOTE") : QStringLiteral("DBM INFO"));
+    while (enteteB10.size() < 3) enteteB10 << QString();
     {
         // An annex budget names itself, its principal budget and its activity.
         auto e = lireIdentite(connexion(), session_);
@@ -469,6 +493,7 @@ std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDeci
                                 : QStringLiteral("Développement des décisions budgétaires modificatives par opérations "
                                                  "(décisions de l'ordonnateur)")});
     QString operation;
+    std::vector<QString> blocs(l.size());  // the title rows belong to no operation
     for (q->First(); !q->Eof(); q->Next()) {
         const QString cleOp = q->FieldByName("NUMDBM").AsString() + QLatin1Char('/') + q->FieldByName("NUMOPERATION").AsString();
         if (cleOp != operation) {
@@ -514,6 +539,13 @@ std::vector<QStringList> TdmDBMEdition::lignesB10(int type, std::int64_t cleDeci
             if (!q->FieldByName(code).IsNull() && !q->FieldByName(code).AsString().isEmpty())
                 l.push_back({p, QStringLiteral("      ") + q->FieldByName(code).AsString() + QStringLiteral(" - ") +
                                     q->FieldByName(libelle).AsString()});
+        // The rows just added (the operation's heading, the line's block) belong to its block.
+        blocs.resize(l.size(), operation);
+    }
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        QStringList& ligne = l[i];
+        while (ligne.size() < kColonnesCorps) ligne << QString();
+        ligne << enteteB10 << blocs[i];
     }
     return l;
 }

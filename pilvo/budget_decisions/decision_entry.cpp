@@ -98,7 +98,7 @@ bool TdmSaisieDBM::ValiderOperation() {
         transaction_.reset();
         dm_.ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
                                          QStringLiteral("TfrmVisuDBM.Add"));
-        avertir(QString::fromUtf8(e.what()));
+        avertir(EchecEnClair(dm_, std::current_exception(), QStringLiteral("L'opération n'a pu être enregistrée.")));
         RecreerObjetsCrees();
         return false;
     }
@@ -120,9 +120,9 @@ bool TdmSaisieDBM::RecreerObjetsCrees() {
     } catch (const std::exception& e) {
         dm_.ServerLogClient().AddMsgError(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
                                           QStringLiteral("TfrmVisuDBM.RecreerObjetsCrees"));
-        avertir(QStringLiteral("Les domaines et activités créés pendant la saisie de l'opération n'ont pu être "
-                               "enregistrés :\r\n") +
-                QString::fromUtf8(e.what()));
+        avertir(EchecEnClair(dm_, std::current_exception(),
+                             QStringLiteral("Les domaines et activités créés pendant la saisie de l'opération n'ont pu "
+                                            "être enregistrés.")));
         return false;
     }
     DomainesCrees.clear();
@@ -139,7 +139,7 @@ bool TdmSaisieDBM::SupprimerOperation(std::int64_t operationId) {
     } catch (const std::exception& e) {
         dm_.ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
                                          QStringLiteral("TfrmVisuDBM.Delete"));
-        avertir(QString::fromUtf8(e.what()));
+        avertir(EchecEnClair(dm_, std::current_exception(), QStringLiteral("L'opération n'a pu être supprimée.")));
         return false;
     }
 }
@@ -204,7 +204,7 @@ bool TSaisieOperationDBM::PreparerAjout() {
     } catch (const db::DbError& e) {
         session_.Main().ServerLogClient().AddMsgError(QStringLiteral("PILVO : ") + e.text(),
                                                       QStringLiteral("TfrmDetailDBM.ActionAjouterExecute"));
-        avertir(e.text());
+        avertir(EchecEnClair(session_.Main(), std::current_exception(), QStringLiteral("L'opération n'a pu être créée.")));
     }
     return false;
 }
@@ -516,12 +516,14 @@ bool TSaisieLigneDBM::controlerDisponible(Currency montant) {
         permis = permis + (montant >= Currency() ? ancienMontant_.abs() : -ancienMontant_);
     if (ArrondirMontant(n, montant.abs()) > permis) {
         avertir(QStringLiteral("Le montant saisi est supérieur au montant disponible."));
+        montantRefuse_ = true;
         return false;
     }
     return true;
 }
 
 bool TSaisieLigneDBM::Valider(Currency montant) {
+    montantRefuse_ = false;
     if (mode_ == 2) return true;
     if (!SortieDomaine() || !SortieActivite()) return false;
     const bool recette = (emission() && ligne_.recetteDepense != 1) || (!emission() && ligne_.recetteDepense == 2);
@@ -549,6 +551,7 @@ bool TSaisieLigneDBM::Valider(Currency montant) {
             avertir(code_.CodeOperationID == 11
                         ? QStringLiteral("Le montant ne peut être négatif pour une décision de l'ordonnateur.")
                         : QStringLiteral("Le montant ne peut être négatif pour une DBM de type %1.").arg(code_.CodeOperationID));
+            montantRefuse_ = true;
             return false;
         }
         if (!controlerDisponible(montant)) return false;
@@ -603,7 +606,7 @@ bool TSaisieLigneDBM::enregistrer(Currency montant) {
         annuler();
         session_.Main().ServerLogClient().AddMsgError(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
                                                       QStringLiteral("TfrmDetailLigneDBM.btOKClick"));
-        avertir(QString::fromUtf8(e.what()));
+        avertir(EchecEnClair(session_.Main(), std::current_exception(), QStringLiteral("La ligne n'a pu être enregistrée.")));
         return false;
     }
 }

@@ -162,6 +162,9 @@ class TSaisieLigneDBM {
     std::function<bool(QString& code, QString& libelle, std::int64_t& id, const QString& utilisation)> SubdiviserActivite;
     // OK: the checks in order, then the save. True when the dialog closes.
     bool Valider(Currency montant);
+    // The last OK was refused for its amount (negative where the code forbids it, or above the
+    // credit available): the amount is what the user corrects.
+    bool MontantRefuse() const { return montantRefuse_; }
     // A row chosen in the grid of existing budget lines: the panel takes its service, domain,
     // activity and account in the cascade (-1 for a missing level).
     void ChoisirLigneBudget(std::int64_t service, std::int64_t domaine, std::int64_t activite, std::int64_t compte);
@@ -194,6 +197,7 @@ class TSaisieLigneDBM {
     Currency ancienMontant_;
     std::int64_t serviceContrepartie_ = -1;
     TListeServices recepteurs_;
+    bool montantRefuse_ = false;
 
     bool emission() const { return ligne_.direction == 0; }
     bool controlerDisponible(Currency montant);

@@ -461,9 +461,10 @@ void TDBMGestion::MAJDBM(std::int64_t dbmId, const QString& editionCA, const QSt
             v.push_back({"DATE", dateResultatCA});
         }
         db::Run(connexion(), s + QStringLiteral(" WHERE DBM_ID = :ID"), v);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         log(QStringLiteral("Erreur lors de la mise à jour des champs édition de la DBM."), QStringLiteral("TDBMGestion.MAJDBM"),
             true);
+        log(QString::fromUtf8(e.what()), QStringLiteral("TDBMGestion.MAJDBM"), true);
         throw;
     }
 }

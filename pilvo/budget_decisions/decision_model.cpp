@@ -4,6 +4,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/server_log.h"
+#include "framework/server_refusals.h"
 #include "framework/tools.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -77,6 +78,26 @@ int TypeDBMLettre(const QString& lettre) {
     if (l == QLatin1String("O")) return 3;
     if (l == QLatin1String("D")) return 4;
     return 0;
+}
+
+QString RaisonEnClair(TdmMain& dm, std::exception_ptr erreur) {
+    if (EstAttenteDeVerrou(erreur)) return dm.GetMessageTexte(240);
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const db::DbRuleRefusal& e) {
+        return e.text();
+    } catch (const db::DbError& e) {
+        return TexteRefusServeur(e);
+    } catch (const EQorError& e) {
+        return e.Message();
+    } catch (...) {
+    }
+    return QString();
+}
+
+QString EchecEnClair(TdmMain& dm, std::exception_ptr erreur, const QString& phrase) {
+    const QString raison = RaisonEnClair(dm, erreur);
+    return raison.isEmpty() ? phrase : phrase + QLatin1Char('\r') + raison;
 }
 
 bool MontantsEgaux(Currency a, Currency b, int nbDecimales) {

@@ -35,6 +35,15 @@ namespace qor::pilvo::budget_decisions {
 QString LettreTypeDBM(int type);
 int TypeDBMLettre(const QString& lettre);
 
+// What the user reads of a failure of the base under `phrase` (what could not be done, in the
+// program's words): a wait for what another user holds adds the catalogue's message for data another
+// user is changing; a value or a key the base refused adds the field it names; a rule of the base
+// adds the rule's own message; any other failure leaves the phrase alone. The server's text is never
+// in it: the caller logs it.
+QString EchecEnClair(TdmMain& dm, std::exception_ptr erreur, const QString& phrase);
+// What EchecEnClair adds to its phrase: empty for a failure the program has no more words for.
+QString RaisonEnClair(TdmMain& dm, std::exception_ptr erreur);
+
 // Two amounts are equal when they differ by at most a tenth of the smallest unit of the exercise.
 bool MontantsEgaux(Currency a, Currency b, int nbDecimales);
 

@@ -236,18 +236,24 @@ TEST_F(Saisie, ARefusedOrFailedChangeOfALineKeepsTheOldLine) {
     admin->Execute("SET SESSION lock_wait_timeout = 10");
     admin->Execute("CREATE TRIGGER TEST_REFUS_LIGNE BEFORE INSERT ON LIGNES_OPERATIONS FOR EACH ROW BEGIN "
                    "IF NEW.MONTANT = 333 THEN SIGNAL SQLSTATE '23000' SET MYSQL_ERRNO = 1062, MESSAGE_TEXT = 'double'; "
-                   "END IF; IF NEW.MONTANT = 222 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'panne'; END IF; END");
+                   "END IF; IF NEW.MONTANT = 222 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'panne'; END IF; "
+                   "IF NEW.MONTANT = 444 THEN SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = 1105, MESSAGE_TEXT = "
+                   "'Unknown error in storage engine'; END IF; END");
     ouvrir(33, 1);
     ASSERT_TRUE(ligne(0, {"AP", "PEDA", "13LAB"}, "100"));
     struct Cas {
         const char* montant;
         const char* message;
     };
-    const Cas cas[] = {{"333", "La ligne d'opération n°1 existe déjà."}, {"222", "panne"}};
+    // A rule of the base speaks in its own words; any other failure of the server is told in the
+    // program's, the server's sentence going to the log only.
+    const Cas cas[] = {{"333", "La ligne d'opération n°1 existe déjà."},
+                       {"222", "La ligne n'a pu être enregistrée.\rpanne"},
+                       {"444", "La ligne n'a pu être enregistrée."}};
     for (const Cas& k : cas) {
         session->Modele().LocaliserLigneEmettrice(1);
         EXPECT_FALSE(ligne(0, {"", "PEDA", "12SOR"}, k.montant, 1)) << k.montant;
-        EXPECT_TRUE(dernierMessage().contains(QString::fromUtf8(k.message))) << qPrintable(dernierMessage());
+        EXPECT_EQ(dernierMessage(), vu(k.message)) << k.montant;
         EXPECT_EQ(lignes(), "1:E:AP/PEDA/13LAB:100") << k.montant;
         EXPECT_TRUE(state->dm->InTransaction());
     }
@@ -324,6 +330,17 @@ TEST_F(DeuxPostes, AnOperationChangedOrDeletedMeanwhileIsTold) {
     messages.QueueAnswer(mrYes);
     EXPECT_TRUE(session->VerifierOperation(1, QStringLiteral("1"), 0, 0));
     EXPECT_EQ(session->Modele().tqOperations.FieldByName("REFERENCE").AsString(), "changée");
+
+    // A deletion that waits in vain for the row another workstation holds is told in the program's
+    // words, and deletes nothing.
+    c().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    dm2->MyConnection().Execute("START TRANSACTION");
+    db::Run(dm2->MyConnection(), "SELECT OPERATION_ID FROM OPERATIONS WHERE OPERATION_ID = 1 FOR UPDATE");
+    EXPECT_FALSE(session->SupprimerOperation(1));
+    EXPECT_EQ(dernierMessage(), vu("L'opération n'a pu être supprimée.\rLes informations que vous manipulez ont été "
+                                   "modifiées par un autre utilisateur et ne peuvent pas être sauvegardées."));
+    dm2->MyConnection().Execute("ROLLBACK");
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM OPERATIONS WHERE OPERATION_ID = 1"), 1);
 
     autre = std::make_unique<TdmSaisieDBM>(*dm2, state->Context(), 1);
     ASSERT_TRUE(autre->SupprimerOperation(1));

@@ -373,6 +373,30 @@ TEST_F(Gestion, TheInformationFileNamesTheEstablishmentAndNumbersTheDevelopments
                 "ETABLISSEMENT_ID = '0750001A'");
 }
 
+// The development by operations over several pages: each page carries the piece's heading, and each
+// operation's block (its heading and its two lines) stands whole on one page.
+TEST_F(Gestion, TheDevelopmentByOperationsHeadsEachOfItsPagesAndKeepsEachOperationOnOne) {
+    for (int k = 1; k <= 9; ++k) EcrireOperation(c(), k, k, 21, {{4, "E", "10"}, {1, "R", "10"}});
+    TDBMInfos cat = TDBMInfos::CreateCategorie(1);
+    ASSERT_TRUE(session->Valider(cat, assistant()));
+    TDBMInfos d = lire(db::ScalarInteger(c(), "SELECT DBM_ID FROM DBM WHERE NUMERO = 1"));
+    ASSERT_TRUE(session->EditerCA(d));
+    QStringList b10;
+    for (const QString& page : pagesDe(dossier.filePath(pdfs().last())))
+        if (page.contains(QStringLiteral("Opération n°"))) b10 << page;
+    ASSERT_GE(b10.size(), 2);
+    int operations = 0;
+    for (const QString& page : b10) {
+        for (const char* s : {"EXERCICE 2024 - Edition du 15/03/2024", "Pièce B10", "DBM INFO", "Page n°"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(s))) << s << "\n" << page.toStdString();
+        // An operation begun on a page ends on it: its receiving line's account is its last row.
+        const int ici = static_cast<int>(page.count(QStringLiteral("Opération n°")));
+        EXPECT_EQ(page.count(QStringLiteral("Participations")), ici) << page.toStdString();
+        operations += ici;
+    }
+    EXPECT_EQ(operations, 9);
+}
+
 // The budget forecasts of a vote file (B8.2) and of an information file (B9.1) keep, right of their
 // six columns, the two empty columns of the control authorities under their caption, on both of their
 // pages; the other pieces have none.

@@ -131,7 +131,10 @@ void TfrmDetailLigneDBM::edMontantChange() { btOK->setEnabled(saisie_->OKActif(e
 void TfrmDetailLigneDBM::btOKClick() {
     const bool ferme = saisie_->Valider(edMontant->GetValue());
     widget_->Afficher();
-    if (ferme) accept();
+    if (ferme)
+        accept();
+    else if (saisie_->MontantRefuse())
+        edMontant->setFocus(Qt::OtherFocusReason);
 }
 
 int TfrmDetailLigneDBM::ShowCreateModal(TdmSaisieDBM& session, int mode, const TCodeOperation& code, bool zeroAccepte,

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "framework/message_dialog.h"
+#include "framework/server_log.h"
 #include "framework/tools.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dataset_model.h"
@@ -95,7 +96,13 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
     separateurArbre_->setSeparator(true);
     separateurGrille_ = new QAction(this);
     separateurGrille_->setSeparator(true);
-    outils_ = {ActionValidation, ActionEditCA, ActionEditAC, ActionRafraichir};
+    // The tool buttons merge into the main bar in their own group, the refresh set apart.
+    const auto separateur = [this] {
+        auto* s = new QAction(this);
+        s->setSeparator(true);
+        return s;
+    };
+    outils_ = {separateur(), ActionValidation, ActionEditCA, ActionEditAC, separateur(), ActionRafraichir};
 
     auto* barre = new QMenuBar(this);
     QMenu* menu = barre->addMenu(nature == 0 ? QStringLiteral("&DO (Gestion)") : QStringLiteral("&DBM (Gestion)"));
@@ -154,13 +161,24 @@ TfrmVisuDBMValid::TfrmVisuDBMValid(std::unique_ptr<TdmGestionDBM> session, const
     resultatAC = [this](TDBMInfos& i) { return TfrmResultAC::ShowCreateModal(&i, session_->Gestion()); };
     session_->Edition().SetApercu([this](report::Report& r) { report::ui::preview(r, this); });
 
-    for (int i = 0; i < 4; ++i)
-        if (pcMain->isTabVisible(i)) remplirArbre(i);
-    pcMain->setCurrentIndex(nature == 0 ? 3 : 0);
-    QTreeWidget* a = arbres[OngletCourant()];
-    if (a->topLevelItemCount() > 0) a->setCurrentItem(a->topLevelItem(0));
-    a->setFocus();
-    chargerGrille();
+    try {
+        for (int i = 0; i < 4; ++i)
+            if (pcMain->isTabVisible(i)) remplirArbre(i);
+        pcMain->setCurrentIndex(nature == 0 ? 3 : 0);
+        QTreeWidget* a = arbres[OngletCourant()];
+        if (a->topLevelItemCount() > 0) a->setCurrentItem(a->topLevelItem(0));
+        a->setFocus();
+        chargerGrille();
+    } catch (...) {
+        // A window that could not be set up holds nothing: its lists go, then its session (rolling
+        // back what was opened and giving the kind's flag back), before the error reaches the opener.
+        modele_->SetDataset(nullptr);
+        for (QTreeWidget* arbre : arbres) arbre->clear();
+        for (auto& v : infos_) v.clear();
+        if (session_->Main().InTransaction()) session_->Main().Rollback();
+        session_.reset();
+        throw;
+    }
 }
 
 TfrmVisuDBMValid::~TfrmVisuDBMValid() {
@@ -196,7 +214,18 @@ TfrmVisuDBMValid* TfrmVisuDBMValid::ShowCreate(int nature, const QString& titre)
             }
     auto session = std::make_unique<TdmGestionDBM>(*dmMain(), ContexteSession(), nature);
     if (!session->PrendreFlag()) return nullptr;
-    auto* w = new TfrmVisuDBMValid(std::move(session), titre);
+    TfrmVisuDBMValid* w = nullptr;
+    try {
+        w = new TfrmVisuDBMValid(std::move(session), titre);
+    } catch (const std::exception& e) {
+        dmMain()->ServerLogClient().AddMsgError(QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()),
+                                                QStringLiteral("TfrmVisuDBMValid.FormCreate"));
+        MessageDlgQOR(QStringLiteral("Gestion de %1 impossible !\r\nLes paramètres de l'établissement ont été modifiés "
+                                     "par un autre utilisateur.")
+                          .arg(nom),
+                      mtWarning, mbOKOnly, 0);
+        return nullptr;
+    }
     host ? host->AddChild(w) : w->show();
     return w;
 }

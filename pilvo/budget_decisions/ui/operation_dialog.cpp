@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -295,7 +296,16 @@ bool TfrmDetailDBM::eventFilter(QObject* objet, QEvent* evenement) {
         for (int d = 0; d < 2; ++d)
             if (grille(d) && (objet == grille(d) || objet == grille(d)->viewport())) {
                 direction_ = d;
-                if (t == QEvent::FocusIn) RunGuarded([this] { activerControles(); });
+                if (t == QEvent::FocusIn) {
+                    grilleFocus_ = d;
+                    RunGuarded([this] { activerControles(); });
+                }
+            }
+    if (t == QEvent::FocusOut && static_cast<QFocusEvent*>(evenement)->reason() != Qt::PopupFocusReason)
+        for (int d = 0; d < 2; ++d)
+            if (grille(d) && objet == grille(d) && grilleFocus_ == d) {
+                grilleFocus_ = -1;
+                RunGuarded([this] { activerControles(); });
             }
     return QDialog::eventFilter(objet, evenement);
 }
@@ -365,8 +375,9 @@ void TfrmDetailDBM::activerControles() {
     const int mode = operation_.Mode();
     const bool ajout = mode != 2 && (mode != 0 || c);
     ActionAjouter->setEnabled(ajout);
-    const bool lignes = operation_.OperationId() != -1 &&
-                        (session_.Modele().GetNumeroLigneEmettrice() != -1 || session_.Modele().GetNumeroLigneReceptrice() != -1);
+    const bool lignes = operation_.OperationId() != -1 && grilleFocus_ != -1 &&
+                        (grilleFocus_ == 0 ? session_.Modele().GetNumeroLigneEmettrice()
+                                           : session_.Modele().GetNumeroLigneReceptrice()) != -1;
     ActionModifier->setEnabled(lignes && mode != 2);
     ActionSupprimer->setEnabled(lignes && mode != 2);
     ActionVisualiser->setEnabled(lignes);

@@ -92,6 +92,9 @@ class TfrmDetailDBM : public QDialog {
     DatasetTableModel* modeleRecept_;
     DialogueLigne dialogueLigne_;
     int direction_ = 0;
+    // The grid that has the focus (0 emitting, 1 receiving), -1 when none has it: the pop-up's line
+    // actions work on its rows only. A pop-up opened on the grid leaves it the focus.
+    int grilleFocus_ = -1;
     // The history's view: every code offered, the captions marked "(historique)".
     bool historique_;
     QString texteCode_;  // the combo's text before the last key, to tell a deletion

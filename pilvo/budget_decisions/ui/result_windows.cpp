@@ -49,8 +49,11 @@ QLabel* banniere(QWidget* parent) {
 }
 
 // A failure of the update: the user chooses between closing (the caller rolls back) and staying.
-bool fermerApresErreur(const std::exception& e) {
-    return MessageDlgQOR(QStringLiteral("Une erreur est survenue lors de l'enregistrement (") + QString::fromUtf8(e.what()) +
+// The server's text is in the log; the user reads the program's words for it.
+bool fermerApresErreur(TdmMain& dm, std::exception_ptr erreur) {
+    QString raison = RaisonEnClair(dm, erreur);
+    if (raison.isEmpty()) raison = QStringLiteral("données non mises à jour");
+    return MessageDlgQOR(QStringLiteral("Une erreur est survenue lors de l'enregistrement (") + raison +
                              QStringLiteral("). Voulez-vous toujours fermer cet assistant ?"),
                          mtWarning, mbYesNo, 0) == mrYes;
 }
@@ -127,8 +130,8 @@ void TfrmResultCA::Enregistrer() {
     try {
         gestion_.MAJDBM(infos_.DBM_ID, QStringLiteral("A"), infos_.EDITION_AC, lettre, infos_.RESULTAT_AC_GLOBAL,
                         dtpDate->date());
-    } catch (const std::exception& e) {
-        if (fermerApresErreur(e)) QDialog::reject();
+    } catch (const std::exception&) {
+        if (fermerApresErreur(gestion_.Main(), std::current_exception())) QDialog::reject();
         return;
     }
     infos_.EDITION_CA = QStringLiteral("A ");
@@ -180,8 +183,8 @@ void TfrmResultAC::Enregistrer() {
                                                                                               : QStringLiteral("A");
     try {
         gestion_.MAJDBM(infos_.DBM_ID, infos_.EDITION_CA, QStringLiteral("A"), infos_.RESULTAT_CA_GLOBAL, lettre, QDate());
-    } catch (const std::exception& e) {
-        if (fermerApresErreur(e)) reject();
+    } catch (const std::exception&) {
+        if (fermerApresErreur(gestion_.Main(), std::current_exception())) reject();
         return;
     }
     infos_.EDITION_AC = QStringLiteral("A ");
@@ -222,7 +225,6 @@ TfrmVisuDeseqDBM::TfrmVisuDeseqDBM(bool lectureSeule, const TDBMDeltas& deltas, 
     boutons->addStretch();
     boutons->addWidget(btContinuer);
     boutons->addWidget(annuler);
-    boutons->addWidget(boutonAide(this, [lectureSeule] { return lectureSeule ? 2652 : 2661; }));
     boutons->addWidget(boutonAide(this, [lectureSeule] { return lectureSeule ? 2651 : 2660; }));
     auto* tout = new QVBoxLayout(this);
     tout->addWidget(banniere(this));
@@ -281,6 +283,7 @@ TfrmVisuDeseqContribService::TfrmVisuDeseqContribService(bool lectureSeule, TDBM
     boutons->addStretch();
     boutons->addWidget(btContinuer);
     boutons->addWidget(annuler);
+    boutons->addWidget(boutonAide(this, [lectureSeule] { return lectureSeule ? 2652 : 2661; }));
     auto* tout = new QVBoxLayout(this);
     tout->addWidget(banniere(this));
     tout->addWidget(grille);

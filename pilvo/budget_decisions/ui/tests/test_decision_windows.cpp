@@ -37,6 +37,9 @@
 #include <memory>
 #include <functional>
 #include "framework/ui/detail_window.h"
+#include "framework/ui/child_window_host.h"
+#include <QMdiArea>
+#include <QToolBar>
 #include <QTimer>
 
 using namespace qor;
@@ -97,10 +100,15 @@ TEST_F(Fenetres, TheLineDialogStaysOpenOnARefusedLineAndClosesOnASavedOne) {
     ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Activite, QStringLiteral("13LAB")));
     d.edMontant->setText(QStringLiteral("950"));
     EXPECT_TRUE(d.btOK->isEnabled());
-    d.btOKClick();
+    // Refused for its amount, the line gives the amount the focus for the user to correct it.
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::mouseClick(d.btOK, Qt::LeftButton);
     EXPECT_NE(d.result(), QDialog::Accepted);
     ASSERT_FALSE(messages.Messages().empty());
     EXPECT_EQ(messages.Messages().back().text, "Le montant saisi est supérieur au montant disponible.");
+    EXPECT_TRUE(d.edMontant->hasFocus());
     EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_OPERATIONS"), 0);
     d.edMontant->setText(QStringLiteral("100"));
     d.btOKClick();
@@ -481,6 +489,44 @@ TEST_F(Fenetres, TheOperationDialogsActionsWorkOnTheUsersGridAndHighlightedLine)
     ExpectBooksBalanced(c());
 }
 
+// The pop-up's line actions follow the grid the user is in: its rows, not the other side's; none
+// while the focus is elsewhere.
+TEST_F(Fenetres, TheOperationDialogsLineActionsFollowTheGridThatHasTheFocus) {
+    EcrireOperation(c(), 1, 1, 33, {{1, "E", "30"}});
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    session.Modele().OuvrirOperations(0, 0, false);
+    ASSERT_TRUE(session.Modele().LocaliserOperation(1));
+    session.CommencerOperation();
+    {
+        TfrmDetailDBM d(session, 1, 1, false, false);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        struct Cas {
+            QWidget* focus;
+            bool actif;
+            const char* nom;
+        };
+        const Cas cas[] = {{d.DBGridVisuEmet, true, "grille émettrice, une ligne"},
+                           {d.DBGridVisuRecept, false, "grille réceptrice vide"},
+                           {d.edReference, false, "référence"},
+                           {d.DBGridVisuEmet, true, "retour dans la grille émettrice"}};
+        for (const Cas& k : cas) {
+            k.focus->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(k.focus->hasFocus()) << k.nom;
+            EXPECT_EQ(d.ActionModifier->isEnabled(), k.actif) << k.nom;
+            EXPECT_EQ(d.ActionSupprimer->isEnabled(), k.actif) << k.nom;
+            EXPECT_EQ(d.ActionVisualiser->isEnabled(), k.actif) << k.nom;
+        }
+        // The grids' own buttons stay on their side whatever the focus.
+        EXPECT_TRUE(d.btModifier[0]->isEnabled());
+        EXPECT_FALSE(d.btModifier[1]->isEnabled());
+        d.reject();
+    }
+    session.AnnulerOperation();
+}
+
 TEST_F(Fenetres, TheEntryWindowHoldsItsFlagCommitsWhatItsDialogSavedAndRollsBackACancel) {
     TfrmVisuDBM* w = TfrmVisuDBM::ShowCreate(1, fmReadWrite);
     ASSERT_NE(w, nullptr);
@@ -660,6 +706,23 @@ TEST_F(Fenetres, TheImbalanceViewsShowEachServiceAndTheContributionsDifferenceWi
     EXPECT_EQ(contributions.FieldByName("COMPTE_7588").AsCurrency(), Currency::fromUnits(80));
     TfrmVisuDeseqContribService contrib(false, gestion, contributions, cint, c7588);
     EXPECT_EQ(contrib.lbDifference->text(), MontantToStr(Currency::fromUnits(50)));
+
+    // Each view has one help button, on its own context (read-only or not).
+    QMdiArea zone;
+    QToolBar barre;
+    MdiChildWindowHost host(&zone, &barre, 0);
+    std::vector<int> contextes;
+    host.SetHelpFunction([&](int contexte) { contextes.push_back(contexte); });
+    ChildWindowHost* avant = SetChildWindowHost(&host);
+    TfrmVisuDeseqDBM services(false, *deltas);
+    TfrmVisuDeseqContribService contribLecture(true, gestion, contributions, cint, c7588);
+    for (QDialog* d : std::initializer_list<QDialog*>{&vue, &services, &contribLecture, &contrib}) {
+        const auto aides = d->findChildren<QPushButton*>(QStringLiteral("btHelp"));
+        ASSERT_EQ(aides.size(), 1) << d->objectName().toStdString();
+        aides.front()->click();
+    }
+    SetChildWindowHost(avant);
+    EXPECT_EQ(contextes, (std::vector<int>{2651, 2660, 2652, 2661}));
 }
 
 // The decisions' dialogs carry their help button; the working capital's is captioned after the

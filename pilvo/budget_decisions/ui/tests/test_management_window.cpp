@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "db/testing/printers.h"
+#include "db/testing/test_database.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
@@ -152,6 +153,15 @@ TEST_F(Gestion, TheGridSignsTheAmountsOfAnMCodeAndOffersItsOwnRefresh) {
     EXPECT_TRUE(arbre[5]->isSeparator());
     EXPECT_TRUE(arbre[5]->isVisible());  // the validation shows above it
     EXPECT_EQ(arbre[6], w->ActionRafraichir);
+    // The tool buttons merge as a group of their own, the refresh set apart.
+    const QList<QAction*> outils = w->ToolBarActions();
+    ASSERT_EQ(outils.size(), 6);
+    EXPECT_TRUE(outils[0]->isSeparator());
+    EXPECT_EQ(outils[1], w->ActionValidation);
+    EXPECT_EQ(outils[2], w->ActionEditCA);
+    EXPECT_EQ(outils[3], w->ActionEditAC);
+    EXPECT_TRUE(outils[4]->isSeparator());
+    EXPECT_EQ(outils[5], w->ActionRafraichir);
 
     // The grid's refresh reads the lines again, the tree staying where it is.
     c().Execute("UPDATE LIGNES_OPERATIONS SET MONTANT = 12 WHERE OPERATION_ID = 1");
@@ -259,6 +269,21 @@ TEST_F(Gestion, ASecondManagementWindowOfTheKindIsRefusedItsFlag) {
     EXPECT_EQ(TfrmVisuDBMValid::ShowCreate(1, QStringLiteral("Gestion des DBM")), nullptr);
     EXPECT_EQ(messages.Last().text,
               "Gestion de DBM impossible !\r\nAutre(s) utilisateur(s) connecté(s) en saisie/gestion de DBM.");
+}
+
+// A window whose trees cannot be read says so in the program's words, opens nothing and gives the
+// kind's flag back.
+TEST_F(Gestion, AManagementWindowThatCannotBeSetUpSaysSoAndGivesItsFlagBack) {
+    auto admin = TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE DBM TO DBM_ABSENTE");
+    const QPointer<TfrmVisuDBMValid> w = TfrmVisuDBMValid::ShowCreate(1, QStringLiteral("Gestion des DBM"));
+    admin->Execute("RENAME TABLE DBM_ABSENTE TO DBM");
+    EXPECT_FALSE(w);
+    EXPECT_EQ(messages.Last().text, PrepareMessageText(QStringLiteral("Gestion de DBM impossible !\r\nLes paramètres de "
+                                                                      "l'établissement ont été modifiés par un autre "
+                                                                      "utilisateur.")));
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A'"), 0);
+    EXPECT_FALSE(state->dm->InTransaction());
 }
 
 // The entry window of a kind cannot work beside this program's management window of the same kind
