@@ -81,6 +81,8 @@ TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, Td
                                                                QWidget* parent)
     : QDialog(parent), main_(main), dm_(dm) {
     auto* form = new QFormLayout(this);
+    edNomBeneficiaire = lecture(this);
+    edEtablissementLigne = lecture(this);
     edMontantTotal = lecture(this);
     cbMotif = combo(this, false);
     cbMotif->addItems(kMotifs);
@@ -99,6 +101,8 @@ TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, Td
     edNoCompte = lecture(this);
     edDomiciliation = lecture(this);
     btDetail = new QPushButton(QString::fromUtf8("Détail"), this);
+    form->addRow(QString::fromUtf8("Bénéficiaire"), edNomBeneficiaire);
+    form->addRow(QStringLiteral("Etablissement"), edEtablissementLigne);
     form->addRow(QStringLiteral("Montant total"), edMontantTotal);
     form->addRow(QStringLiteral("Motif intervention"), cbMotif);
     form->addRow(QStringLiteral("Destinataire"), cbDestination);
@@ -180,6 +184,9 @@ bool TfrmDetailLignePaiementInterne::Preparer(int mode, TLignePaiement& ligne, s
         }
     }
     chargement_ = true;
+    edNomBeneficiaire->setText(nomBeneficiaire.trimmed());
+    edNomBeneficiaire->setCursorPosition(0);
+    edEtablissementLigne->setText(etablissement);
     edMontantTotal->setText(MontantToStr(total));
     cbDifferer->setChecked(mode != 0 && ligne.DIFFERER() == QLatin1String("O"));
     destinataire_ = mode == 0 ? 0 : ligne.DESTINATAIRE_PAIEMENT_ID();
@@ -564,6 +571,7 @@ bool TfrmDetailPaiementInterne::Preparer(int mode, std::int64_t paiement, bool d
     montant_ = Currency();
     for (const auto& r : rangs) montant_ = montant_ + r.montant;
     edEtablissement->setText(p.etablissement + QStringLiteral(" - ") + p.patronyme.trimmed());
+    edEtablissement->setCursorPosition(0);
     edMontant->setText(MontantToStr(montant_));
     edCompteLiaison->setText(p.compteLiaison + QStringLiteral(" - ") + p.libelleCompteLiaison);
     edReference->setText(p.reference);

@@ -47,6 +47,8 @@ class TfrmDetailLignePaiementInterne : public QDialog {
     QComboBox *cbDestinataire, *cbComptePaiement;
     TNumberEdit* edMontant;
     QLineEdit *edReference, *edModePaiement, *edNoCompte, *edDomiciliation, *edMontantTotal;
+    // Whom and which establishment the line pays for, never editable.
+    QLineEdit *edNomBeneficiaire, *edEtablissementLigne;
     QCheckBox *cbDifferer, *cbReglement;
     QPushButton *btDetail, *btOK, *btAnnuler;
 

@@ -116,6 +116,10 @@ class PaiementInterne : public ::testing::Test {
 // deferred line to the beneficiary: three lines stored, one awaiting row, deferred.
 TEST_F(PaiementInterne, SplitPaymentStoresItsLines) {
     auto w = fenetre(10, {[](TfrmDetailLignePaiementInterne& f) {
+                              // The line names whom and which establishment it pays for.
+                              EXPECT_EQ(f.edNomBeneficiaire->text(), QStringLiteral("PAPETERIE"));
+                              EXPECT_EQ(f.edEtablissementLigne->text(), QStringLiteral("0750002B"));
+                              EXPECT_TRUE(f.edNomBeneficiaire->isReadOnly() && f.edEtablissementLigne->isReadOnly());
                               EXPECT_EQ(f.cbMotif->currentText(), QStringLiteral("Autre"));
                               EXPECT_FALSE(f.cbDestination->isEnabled()) << "the mandate's payee";
                               Choisir(f.cbMotif, QStringLiteral("Opposition"));
