@@ -284,6 +284,8 @@ std::vector<TEtatRecapitulatif> ConstruireEtatsMemoires(const DataSource& rows, 
             if (li.compte == precedente.compte) imprimee.compte.clear();
             if (li.tiers == precedente.tiers) imprimee.tiers.clear();
             if (li.reference == precedente.reference) imprimee.reference.clear();
+            // The amount is the mémoire's, not the line's: blanked on its own following lines only,
+            // so that two mémoires of the same amount both show it.
             if (document == documentPrecedent) imprimee.montant = Currency();
         }
         precedente = li;
@@ -446,10 +448,12 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     texte(h, p.Date(p.dateTravail), 215, y + 1, 40);
     // The origin exercise's and the order number's titles take their room from the date's column.
     const double xs[] = {0, 21, 37, 54, 72, 140, 180, 215, 232};
+    // Only a reduction slip calls its orders' reference their object, over their supporting pieces.
+    const bool objet = red && !reversement(b.famille);
     const char* const tetes[] = {"EX. ORIGINE", "N° BORD.", "N° ORDRE", "DATE", "REFERENCES DES DEBITEURS",
-                                 red ? "OBJET" : "REFERENCE", "IMPUTATION", "NB P.J.", "SOMMES A RECOUVRER"};
+                                 objet ? "OBJET" : "REFERENCE", "IMPUTATION", "NB P.J.", "SOMMES A RECOUVRER"};
     for (int i = 0; i < 9; ++i) texte(h, T::fromUtf8(tetes[i]), xs[i], y + 10, (i < 8 ? xs[i + 1] : kLargeur) - xs[i], true);
-    if (red && !reversement(b.famille)) texte(h, T("(PIECES JUSTIFICATIVES)"), xs[5], y + 14, 42, true);
+    if (objet) texte(h, T("(PIECES JUSTIFICATIVES)"), xs[5], y + 14, 42, true);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
     const char* const cols[] = {"EXERCICE", "BORDEREAU", "ORDRE", "DATE", "DEBITEUR", "REFERENCE", "IMPUTATION", "PIECES"};
@@ -530,9 +534,25 @@ std::unique_ptr<report::Report> etatRecap(const std::vector<TEtatRecapitulatif>&
     g.setResetPageNumbers(false);
     // A statement that runs over a page repeats its title and column heads.
     g.setReprintHeader(true);
+    // The statement's total closes an inner group of the same order, so that the order's own footer,
+    // which takes no room, prints once the total has found its page.
+    report::Group& fin = r->addGroup(T("total"), T("ORDRE"));
     // The service lines of one mémoire are read together: a mémoire that would cross the page's end
     // starts the next page.
     if (memoires) r->addGroup(T("memoire"), T("MEMOIRE")).setKeepTogether(true);
+    if (!memoires) {
+        // A statement of external invoices that runs over a page closes each page but the one of its
+        // total with a rule.
+        const auto totalImprime = std::make_shared<bool>(false);
+        g.footer().setBeforePrint([totalImprime](BandEvent&) { *totalImprime = true; });
+        Band& regle = r->addBand(BandKind::PageFooter);
+        regle.setHeight(1.5);
+        regle.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
+        regle.setBeforePrint([totalImprime](BandEvent& e) {
+            e.band().setVisible(!*totalImprime);
+            *totalImprime = false;
+        });
+    }
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, f, p, true);
     h.setHeight(y + 2);
@@ -563,7 +583,7 @@ std::unique_ptr<report::Report> etatRecap(const std::vector<TEtatRecapitulatif>&
     const char* const cols[] = {"NUMERO", "SERVICE", "COMPTE", "TIERS", "REFERENCE"};
     for (int i = 0; i < 5; ++i) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
     champ(d, "MONTANT", xs[5], 0.5, kLargeur - xs[5], p.masqueMontant, Qt::AlignRight);
-    Band& gf = g.footer();
+    Band& gf = fin.footer();
     gf.setHeight(6);
     gf.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
     texte(gf, T("TOTAL"), xs[4], 1.5, 40, true);
@@ -1119,12 +1139,16 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     r->setDataSource(std::move(source));
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, TFamilleOrdres::Reversement, p, false);
-    h.setHeight(y + 16);
+    h.setHeight(y + 10.5);
     auto& titre = h.addText(T("AFFECTATION DES REVERSEMENTS A LA NOMENCLATURE DES MARCHES"), QRectF(0, y + 1, kLargeur, 6));
     titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     titre.setBold(true);
     texte(h, T("Le ") + p.Date(p.dateTravail), 230, y + 1, kLargeur - 230);
-    texte(h, ligneCritere, 0, y + 6, kLargeur);
+    // An advanced selection tells one condition a line: the head grows by the lines it has and the
+    // column heads follow below it.
+    h.addMemo(ligneCritere, QRectF(0, y + 6, kLargeur, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Band& c = r->addBand(BandKind::ColumnHeader);
+    c.setHeight(5.5);
     // "N° Ordre" whole in its 16 mm; the reject column, 7 mm, is the eighth.
     const double xs[] = {0, 14, 30, 45, 60, 78, 108, 146, 153, 175, 220, 243, 254};
     const char* const tetes[] = {"N° Bord",  "N° Ordre", "SERVICE",   "COMPTE", "DATE", "REFERENCES", "DEBITEUR",
@@ -1132,7 +1156,7 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     constexpr int kRejet = 7, kMontant = 12;
     for (int i = 0; i <= kMontant; ++i) {
         if (i == kRejet && avecBordereau) continue;
-        texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < kMontant ? xs[i + 1] : kLargeur) - xs[i], true,
+        texte(c, T::fromUtf8(tetes[i]), xs[i], 0.5, (i < kMontant ? xs[i + 1] : kLargeur) - xs[i], true,
               i == kMontant ? Qt::AlignRight : Qt::AlignLeft);
     }
     piedsGroupes(*r, niveaux, xs[6], xs[kMontant], kLargeur - xs[kMontant]);

@@ -451,3 +451,125 @@ TEST_F(DocumentsOrdres, ALongReferenceStaysInItsColumn) {
                 << mots[i].texte.toStdString() << " over " << mots[j].texte.toStdString();
         }
 }
+
+namespace {
+
+// The texts a rendered page prints, one per line of text.
+QStringList TextesPage(const report::Document& doc, int page) {
+    QStringList t;
+    for (const report::Element& e : doc.page(page).elements)
+        if (e.kind == report::Element::Kind::Text) t << e.text;
+    return t;
+}
+
+}  // namespace
+
+// The slip's column of the orders' reference: "OBJET" over "(PIECES JUSTIFICATIVES)" on a reduction
+// slip only; a revenue slip and a reversal slip say "REFERENCE".
+TEST_F(DocumentsOrdres, OnlyAReductionSlipHeadsItsReferenceColumnObjet) {
+    const auto ordres = Ordres({1}, QDate(2024, 3, 15));
+    TableDataSource reversements(QStringList{"RAISON_SOCIALE", "DATE_EDITION", "NO_BORDEREAU", "NO_ORDRE", "CODESERVICE",
+                                             "COMPTE", "MONTANT", "REFERENCE", "NO_FACTURE", "NB_PIECES",
+                                             "DEMATERIALISE", "COMMENTAIRE", "TOTAL_REJETS", "TOTAL_NB_PIECES_REJETS",
+                                             "TOTAL_ANTERIEURS", "TOTAL_NB_PIECES_ANTERIEURS"});
+    reversements.addRow({QStringLiteral("PAPETERIE DUPONT"), QDate(2024, 3, 15), 2, 5, QStringLiteral("AP"),
+                         QStringLiteral("6061"), A("18.50"), QStringLiteral("TROP PERCU"), QStringLiteral("AV-1"), 1,
+                         QStringLiteral("N"), QString(), A("0"), 0, A("0"), 0});
+    const TableDataSource vide = Vide();
+    const struct {
+        TFamilleOrdres famille;
+        bool objet;
+    } cas[] = {{TFamilleOrdres::Recette, false}, {TFamilleOrdres::Reduction, true}, {TFamilleOrdres::Reversement, false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(static_cast<int>(c.famille));
+        const TDocumentOrdres doc =
+            c.famille == TFamilleOrdres::Reversement
+                ? MettreEnPageBordereau(ConstruireBordereauReversements(reversements, p), p)
+                : MettreEnPageOrdres(c.famille, *ordres, vide, vide, nullptr, p, false, {});
+        ASSERT_GE(doc.sections.size(), 2u);
+        const auto bordereau = doc.sections[1]->render();
+        const QStringList textes = TextesPage(*bordereau, 0);
+        ASSERT_TRUE(textes.contains(QStringLiteral("REFERENCES DES DEBITEURS"))) << textes.join('|').toStdString();
+        EXPECT_EQ(textes.contains(QStringLiteral("OBJET")), c.objet) << textes.join('|').toStdString();
+        EXPECT_EQ(textes.contains(QStringLiteral("REFERENCE")), !c.objet);
+        EXPECT_EQ(textes.contains(QStringLiteral("(PIECES JUSTIFICATIVES)")), c.objet);
+    }
+}
+
+// A statement of external invoices running over pages closes every page but the one of its total
+// with a rule at the page's foot; a statement on one page has none. Over more and more invoices the
+// total reaches the next page alone, and that page too is the one without the rule.
+TEST_F(DocumentsOrdres, AContinuedExternalStatementClosesItsPagesButTheTotalsWithARule) {
+    const auto ordres = Ordres({1, 2}, QDate(2024, 3, 15));
+    const TableDataSource vide = Vide();
+    bool totalSeul = false;
+    for (int factures = 32; factures <= 70; ++factures) {
+        SCOPED_TRACE(factures);
+        TableDataSource externes(
+            QStringList{"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4", "COLUMN5", "COLUMN7", "COLUMN8", "COLUMN9"});
+        for (int i = 0; i < factures; ++i)
+            externes.addRow({1, 100 + i, -1, QStringLiteral("AP"), QStringLiteral("7067"), A("5.00"),
+                             QStringLiteral("CLIENT%1").arg(i), QStringLiteral("note")});
+        for (int i = 0; i < 2; ++i)
+            externes.addRow({2, 900 + i, -1, QStringLiteral("AP"), QStringLiteral("7067"), A("7.00"),
+                             QStringLiteral("MAIRIE"), QString()});
+        const TDocumentOrdres doc = MettreEnPageOrdres(TFamilleOrdres::Recette, *ordres, vide, externes, nullptr, p,
+                                                       false, {});
+        ASSERT_EQ(doc.sections.size(), 3u);
+        const auto etat = doc.sections[2]->render();
+        const double pied = etat->pageSize().height() - 6.35 - 1.5 - 0.01;
+        int totaux = 0;
+        for (int page = 0; page < etat->pageCount(); ++page) {
+            SCOPED_TRACE(page);
+            const QStringList textes = TextesPage(*etat, page);
+            const bool total = textes.contains(QStringLiteral("TOTAL"));
+            if (total) {
+                ++totaux;
+                if (!textes.contains(QStringLiteral("MAIRIE")) && !textes.contains(QStringLiteral("CLIENT%1").arg(factures - 1)))
+                    totalSeul = true;
+            }
+            bool regle = false;
+            for (const report::Element& e : etat->page(page).elements)
+                if (e.kind == report::Element::Kind::Line && e.rect.top() > pied && e.rect.width() > 200) regle = true;
+            EXPECT_EQ(regle, !total) << textes.join('|').toStdString();
+        }
+        EXPECT_EQ(totaux, 2);
+        EXPECT_GE(etat->pageCount(), 3);
+    }
+    EXPECT_TRUE(totalSeul);
+}
+
+// The market list's selection line shows every condition of an advanced selection, a line each, and
+// the column heads come below the last one.
+TEST_F(DocumentsOrdres, TheMarketListShowsEveryConditionAboveItsColumnHeads) {
+    TListeMarcheReversements liste;
+    TListeMarcheReversements::Ligne li;
+    li.noBordereau = 2;
+    li.noOrdre = 1;
+    li.service = QStringLiteral("AP");
+    li.compte = QStringLiteral("6061");
+    li.debiteur = QStringLiteral("PAPETERIE DUPONT");
+    li.rubrique = QStringLiteral("R01 Papeterie");
+    li.montant = M("18.50");
+    liste.lignes.push_back(li);
+    liste.total = liste.totalTout = li.montant;
+    const QStringList conditions{QStringLiteral("Sélection avancée :  Service : égal à AP"),
+                                 QStringLiteral("Compte : commence par 606"),
+                                 QStringLiteral("Montant : depuis 10.00")};
+    for (const int n : {1, 3}) {
+        SCOPED_TRACE(n);
+        const auto doc = CreerListeMarcheReversements(liste, conditions.mid(0, n).join(QLatin1Char('\n')), false, p)->render();
+        EXPECT_TRUE(doc->cutTexts().isEmpty()) << doc->cutTexts().join('\n').toStdString();
+        double bas = 0, tetes = -1;
+        for (const report::Element& e : doc->page(0).elements) {
+            if (e.kind != report::Element::Kind::Text) continue;
+            if (conditions.mid(0, n).contains(e.text)) bas = std::max(bas, e.rect.bottom());
+            if (e.text == QStringLiteral("N° Bord")) tetes = e.rect.top();
+        }
+        const QStringList textes = TextesPage(*doc, 0);
+        for (const QString& c : conditions.mid(0, n)) EXPECT_TRUE(textes.contains(c)) << c.toStdString();
+        EXPECT_GT(bas, 0);
+        EXPECT_GE(tetes, bas);
+        EXPECT_TRUE(textes.contains(QStringLiteral("PAPETERIE DUPONT")));
+    }
+}
