@@ -22,6 +22,7 @@ using qor::pilvo::mandating::ChampLecture;
 using qor::pilvo::mandating::ChampTexte;
 using qor::pilvo::mandating::MontantGrise;
 using qor::pilvo::mandating::TBarreNavigation;
+using qor::pilvo::mandating::ToucheAvantLesControles;
 
 namespace qor::pilvo::orders {
 
@@ -110,29 +111,21 @@ QLabel* lignesOrigineDebiteur(QWidget* dialogue, QVBoxLayout* racine, QLabel*& s
     return lbDateSaisie;
 }
 
-// The keys both dialogs answer: Home, Up, Down and End move through the list (`naviguer(sens)`);
-// Return and Enter do not close the dialog. False when the key is left to the dialog.
-template <class F>
-bool toucheDetail(QKeyEvent* event, const F& naviguer) {
-    const int sens = sensTouche(event->key());
-    if (sens >= 0) {
-        naviguer(sens);
+// Home, Up, Down and End move through the list (`naviguer(sens)`) whatever child has the focus: a
+// read-only edit would keep Home and End for its cursor, the grid of lines Up, Down and End for its
+// own rows.
+template <class D>
+void toucheNavigation(D* dialogue) {
+    ToucheAvantLesControles(dialogue, [dialogue](int cle) {
+        const int sens = sensTouche(cle);
+        if (sens < 0) return false;
+        RunGuarded([dialogue, sens] { dialogue->Naviguer(sens); });
         return true;
-    }
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    });
 }
 
-// The four moving keys belong to the dialog whatever child has the focus: a read-only edit would
-// keep Home and End for its cursor, the grid of lines Up, Down and End for its own rows.
-void garderTouches(QWidget* dialogue) {
-    for (QWidget* w : dialogue->findChildren<QWidget*>()) w->installEventFilter(dialogue);
-}
-
-bool toucheFiltree(QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const auto* touche = static_cast<QKeyEvent*>(event);
-    return sensTouche(touche->key()) >= 0 && (touche->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
+// Return and Enter do not close the dialog.
+bool toucheValidation(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
 
 // The rejection fields: the reason and the slip of rejections' date, labels enabled only then.
 void afficherRejet(db::Dataset& d, QLineEdit* motif, QLineEdit* dateRejet, QLabel* lbMotif, QLabel* lbDate) {
@@ -238,7 +231,7 @@ TfrmDetailOrdreRecette::TfrmDetailOrdreRecette(TdmBordereauxRecette& dm, bool le
     btDernier = barre.dernier;
     EdMotifrejet->setText(QStringLiteral(" "));
     edDateRejRecette->setText(QStringLiteral(" "));
-    garderTouches(this);
+    toucheNavigation(this);
 }
 
 int TfrmDetailOrdreRecette::ShowCreateModal(TdmBordereauxRecette& dm, int mode, bool ledrin, QWidget* owner) {
@@ -343,16 +336,7 @@ void TfrmDetailOrdreRecette::Naviguer(int sens) {
 }
 
 void TfrmDetailOrdreRecette::keyPressEvent(QKeyEvent* event) {
-    if (!toucheDetail(event, [&](int sens) { RunGuarded([&] { Naviguer(sens); }); }))
-        TfrmModeleDetail::keyPressEvent(event);
-}
-
-bool TfrmDetailOrdreRecette::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != this && toucheFiltree(event)) {
-        keyPressEvent(static_cast<QKeyEvent*>(event));
-        return true;
-    }
-    return TfrmModeleDetail::eventFilter(watched, event);
+    if (!toucheValidation(event)) TfrmModeleDetail::keyPressEvent(event);
 }
 
 void TfrmDetailOrdreRecette::resizeEvent(QResizeEvent* event) {
@@ -437,7 +421,7 @@ TfrmDetailOrdreReduction::TfrmDetailOrdreReduction(TdmBordereauxReduction& dm, b
     btDernier = barre.dernier;
     EdMotifrejet->setText(QStringLiteral(" "));
     edDateRejReduction->setText(QStringLiteral(" "));
-    garderTouches(this);
+    toucheNavigation(this);
 }
 
 int TfrmDetailOrdreReduction::ShowCreateModal(TdmBordereauxReduction& dm, int mode, bool ledrin, QWidget* owner) {
@@ -490,16 +474,7 @@ void TfrmDetailOrdreReduction::Naviguer(int sens) {
 }
 
 void TfrmDetailOrdreReduction::keyPressEvent(QKeyEvent* event) {
-    if (!toucheDetail(event, [&](int sens) { RunGuarded([&] { Naviguer(sens); }); }))
-        TfrmModeleDetail::keyPressEvent(event);
-}
-
-bool TfrmDetailOrdreReduction::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != this && toucheFiltree(event)) {
-        keyPressEvent(static_cast<QKeyEvent*>(event));
-        return true;
-    }
-    return TfrmModeleDetail::eventFilter(watched, event);
+    if (!toucheValidation(event)) TfrmModeleDetail::keyPressEvent(event);
 }
 
 }  // namespace qor::pilvo::orders

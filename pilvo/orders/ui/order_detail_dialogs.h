@@ -45,7 +45,6 @@ class TfrmDetailOrdreRecette : public TfrmModeleDetail {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -78,7 +77,6 @@ class TfrmDetailOrdreReduction : public TfrmModeleDetail {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     TdmBordereauxReduction& dm_;

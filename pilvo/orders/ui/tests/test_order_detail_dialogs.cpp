@@ -227,6 +227,12 @@ TEST_F(DialoguesOrdres, TheKeysStepTheOrdersWhateverHasTheFocus) {
     Touche(f, Qt::Key_End);
     EXPECT_EQ(d.EdNumRecette->text(), QStringLiteral("3"));
     EXPECT_EQ(g.RecNo(), 6);
+    // Return and Enter leave the dialog open on its order.
+    for (const int k : {Qt::Key_Return, Qt::Key_Enter}) {
+        Touche(QApplication::focusWidget(), k);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(g.RecNo(), 6);
+    }
 
     d.DBGrid_VisuListe->setFocus();
     QApplication::processEvents();
