@@ -1,6 +1,5 @@
 #include "pilvo/orders/slip_rows.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 #include "platform/db/statement.h"
@@ -46,11 +45,6 @@ void InsererBordereau(db::Connection& c, const SessionContext& session, std::int
              {T("TA"), texte(*totaux, "TA")},
              {T("TNA"), texte(*totaux, "TNA")},
              {T("TR"), texte(*totaux, "TR")}});
-}
-
-QString LitteralEtablissement(const QString& code) {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Z]{1,8}$"));
-    return QLatin1Char('\'') + (re.match(code).hasMatch() ? code : T("?")) + QLatin1Char('\'');
 }
 
 }  // namespace qor::pilvo::orders

@@ -17,9 +17,4 @@ namespace qor::pilvo::orders {
 void InsererBordereau(db::Connection& c, const SessionContext& session, std::int64_t id, int numero, const char* ordres,
                       const char* origine);
 
-// An establishment code as an SQL literal for the advanced selection's value lists, whose SQL is
-// constant text: quoted when it is a code (up to eight digits and capitals), an impossible code
-// otherwise.
-QString LitteralEtablissement(const QString& code);
-
 }  // namespace qor::pilvo::orders

@@ -493,7 +493,9 @@ TResultatGeneration TdmBordereauxReduction::EditionBordereau(const std::function
 // establishment's ordered reduction entries and mémoire corrections, domains, activities and accounts
 // from the revenue services' lines that carry reductions, debtors from the edited reduction slips.
 CritereList TdmBordereauxReduction::CriteresSelection(const QString& etablissement) {
-    const QString etab = LitteralEtablissement(etablissement);
+    // The establishment reaches every value list as a bound parameter.
+    const QString etab = T(":ETAB");
+    const db::NamedValues valeurs{{T("ETAB"), etablissement}};
     const QString texte = T("1,2,3,4,5,6,7,10");
     const QString lignes = T(" JOIN IMPUTATIONS I ON I.%1 JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
                              "AND UPPER(S.UTILISATION) = 'R' AND I.ANNULATIONS_RECETTES <> 0");
@@ -510,29 +512,29 @@ CritereList TdmBordereauxReduction::CriteresSelection(const QString& etablisseme
                          "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID") +
                        services + T(" WHERE R.ETABLISSEMENT_ID = ") + etab +
                        T(" AND R.ORDRE_ANNUL_RECETTE_ID IS NOT NULL ORDER BY 1"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Domaine"), T("D.CODE"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT DO.CODE, DO.LIBELLE FROM DOMAINES DO") +
                        lignes.arg(T("DOMAINE_ID = DO.DOMAINE_ID")) + T(" WHERE DO.ETABLISSEMENT_ID = ") + etab +
                        T(" ORDER BY DO.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Activite"), T("A.CODE"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT AC.CODE, AC.LIBELLE FROM ACTIVITES AC") +
                        lignes.arg(T("ACTIVITE_ID = AC.ACTIVITE_ID")) + T(" WHERE AC.ETABLISSEMENT_ID = ") + etab +
                        T(" ORDER BY AC.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Compte"), T("COREF.NUMERO"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT CR.NUMERO, CR.LIBELLE FROM COMPTES CO JOIN COMPTES_REFERENCES CR "
                      "ON CR.COMPTE_REFERENCE_ID = CO.COMPTE_REFERENCE_ID") +
                        lignes.arg(T("COMPTE_ID = CO.COMPTE_ID")) + T(" WHERE CO.ETABLISSEMENT_ID = ") + etab +
                        T(" ORDER BY CR.NUMERO"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Débiteur"), T("O.DEBITEUR"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT O.DEBITEUR FROM ORDRES_ANNUL_RECETTES O JOIN BORDEREAUX B ON B.BORDEREAU_ID = "
                      "O.BORDEREAU_ID AND UPPER(B.ORIGINE) = 'AR' AND B.DATE_EDITION IS NOT NULL "
                      "WHERE B.ETABLISSEMENT_ID = ") +
                        etab + T(" ORDER BY O.DEBITEUR"),
-                   T("#0"));
+                   T("#0"), QString(), valeurs);
     AjouterCritere(c, T("Montant"), T("O.MONTANT"), tdMontant, T("1,2,5,6,7"), tsMontant);
     AjouterCritere(c, T("Origine"), T("O.ORIGINE"), tdTexte, T("1,2"), tsListe,
                    T("SELECT ORIGINE_RECETTE_ID, LIBELLE FROM ORIGINES_RECETTES ORDER BY TRI"), T("#1"));

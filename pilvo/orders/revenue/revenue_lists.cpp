@@ -343,7 +343,9 @@ QString TdmBordereauxRecette::ConditionSelectionAvancee(const ConditionList& con
 }
 
 CritereList TdmBordereauxRecette::CriteresSelection(const QString& etablissement) {
-    const QString etab = LitteralEtablissement(etablissement);
+    // The establishment reaches every value list as a bound parameter.
+    const QString etab = T(":ETAB");
+    const db::NamedValues valeurs{{T("ETAB"), etablissement}};
     const QString texte = T("1,2,3,4,5,6,7,10");
     // The budget lines of the establishment's revenue services that carry gross revenues.
     const QString lignes = T(" JOIN IMPUTATIONS I ON I.%1 JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
@@ -355,23 +357,23 @@ CritereList TdmBordereauxRecette::CriteresSelection(const QString& etablissement
                      "ON S.SERVICE_REFERENCE_ID = SR.SERVICE_REFERENCE_ID AND UPPER(S.UTILISATION) = 'R' "
                      "WHERE SR.ETABLISSEMENT_ID = ") +
                        etab + T(" ORDER BY SR.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Domaine"), T("D.CODE"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT DO.CODE, DO.LIBELLE FROM DOMAINES DO") +
                        lignes.arg(T("DOMAINE_ID = DO.DOMAINE_ID")) + T(" WHERE DO.ETABLISSEMENT_ID = ") + etab +
                        T(" ORDER BY DO.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Activite"), T("A.CODE"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT AC.CODE, AC.LIBELLE FROM ACTIVITES AC") +
                        lignes.arg(T("ACTIVITE_ID = AC.ACTIVITE_ID")) + T(" WHERE AC.ETABLISSEMENT_ID = ") + etab +
                        T(" ORDER BY AC.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Compte"), T("COREF.NUMERO"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT CR.NUMERO, CR.LIBELLE FROM COMPTES CO JOIN COMPTES_REFERENCES CR "
                      "ON CR.COMPTE_REFERENCE_ID = CO.COMPTE_REFERENCE_ID") +
                        lignes.arg(T("COMPTE_ID = CO.COMPTE_ID")) + T(" WHERE CO.ETABLISSEMENT_ID = ") + etab +
                        T(" ORDER BY CR.NUMERO"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Date d'édition"), T("B.DATE_EDITION"), tdDate, T("1,2,5,6,7"), tsDate);
     // Every debtor of an order of an edited slip: input revenues, mémoires, invoices and the revenues
     // reimputed since all reach the slip through their order.
@@ -380,7 +382,7 @@ CritereList TdmBordereauxRecette::CriteresSelection(const QString& etablissement
                      "O.BORDEREAU_ID AND UPPER(B.ORIGINE) = 'RC' AND B.DATE_EDITION IS NOT NULL "
                      "WHERE B.ETABLISSEMENT_ID = ") +
                        etab + T(" ORDER BY O.DEBITEUR"),
-                   T("#0"));
+                   T("#0"), QString(), valeurs);
     AjouterCritere(c, T("Montant"), T("O.MONTANT"), tdMontant, T("1,2,5,6,7"), tsMontant);
     AjouterCritere(c, T("Origine"), T("O.ORIGINE"), tdTexte, T("1,2"), tsListe,
                    T("SELECT ORIGINE_RECETTE_ID, LIBELLE FROM ORIGINES_RECETTES ORDER BY TRI"), T("#1"));

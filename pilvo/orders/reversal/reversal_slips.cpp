@@ -425,7 +425,9 @@ QString TdmBordereauxReversement::jointuresAvancees(const TSelectionReversements
 }
 
 CritereList TdmBordereauxReversement::CriteresSelection(bool epcp) const {
-    const QString etab = orders::LitteralEtablissement(session_.etablissementId);
+    // The establishment reaches every value list as a bound parameter.
+    const QString etab = T(":ETAB");
+    const db::NamedValues valeurs{{T("ETAB"), session_.etablissementId}};
     const QString reversements = T(" FROM REVERSEMENTS R JOIN IMPUTATIONS I ON I.IMPUTATION_ID = R.IMPUTATION_ID");
     const QString ordonnes = T(" WHERE R.ETABLISSEMENT_ID = ") + etab + T(" AND R.ORDRE_REVERSEMENT_ID IS NOT NULL");
     const QString texte = T("1,2,3,4,5,6,7,10");
@@ -436,28 +438,28 @@ CritereList TdmBordereauxReversement::CriteresSelection(bool epcp) const {
                        T(" JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR "
                          "ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE R.ETABLISSEMENT_ID = ") +
                        etab + T(" ORDER BY SR.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Domaine"), T("D.CODE"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT D.CODE, D.LIBELLE") + reversements +
                        T(" JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID WHERE R.ETABLISSEMENT_ID = ") + etab +
                        T(" ORDER BY D.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Activite"), T("A.CODE"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT A.CODE, A.LIBELLE") + reversements +
                        T(" JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID WHERE R.ETABLISSEMENT_ID = ") + etab +
                        T(" ORDER BY A.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Compte"), T("COREF.NUMERO"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT CR.NUMERO, CR.LIBELLE") + reversements +
                        T(" JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR "
                          "ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID") +
                        ordonnes + T(" ORDER BY CR.NUMERO"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), valeurs);
     AjouterCritere(c, T("Fournisseur"), T("F.RAISON_SOCIALE"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT F.RAISON_SOCIALE") + reversements +
                        T(" JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = R.FOURNISSEUR_ID") + ordonnes +
                        T(" ORDER BY F.RAISON_SOCIALE"),
-                   T("#0"));
+                   T("#0"), QString(), valeurs);
     AjouterCritere(c, T("Montant"), T("R.MONTANT"), tdMontant, T("1,2,5,6,7"), tsMontant);
     AjouterCritere(c, T("Ordre rejeté"), T("O.REJET_ID"), tdOuiNon, T("8,9"), tsAucune, QString(), QString(),
                    T("O.REJET_ID IS NOT NULL"));
@@ -466,15 +468,15 @@ CritereList TdmBordereauxReversement::CriteresSelection(bool epcp) const {
                                kJointuresMarche + ordonnes;
         AjouterCritere(c, T("Rubrique de marché"), kRubrique, tdTexte, texte, tsListe,
                        T("SELECT DISTINCT RU.CODE, RU.LIBELLE") + marche + T(" AND RU.CODE IS NOT NULL ORDER BY RU.CODE"),
-                       T("#0 - #1"));
+                       T("#0 - #1"), QString(), valeurs);
         AjouterCritere(c, T("Procédure d'achat"), kProcedure, tdTexte, T("1,2"), tsListe,
                        T("SELECT DISTINCT PA.LIBELLE") + marche + T(" AND PA.LIBELLE IS NOT NULL ORDER BY PA.LIBELLE"),
-                       T("#0"));
+                       T("#0"), QString(), valeurs);
     }
     AjouterCritere(c, T("N° Avoir"), T("R.NO_FACTURE"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT R.NO_FACTURE FROM REVERSEMENTS R") + ordonnes +
                        T(" AND COALESCE(R.NO_FACTURE, '') <> '' ORDER BY R.NO_FACTURE"),
-                   T("#0"));
+                   T("#0"), QString(), valeurs);
     return c;
 }
 

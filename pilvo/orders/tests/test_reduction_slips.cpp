@@ -460,10 +460,13 @@ TEST_F(BordereauxReduction, TheAdvancedCriteriaAreTheReductionWindows) {
     for (const objCritereSelection& x : c) libelles << x.libelle;
     EXPECT_EQ(libelles, (QStringList{"Numéro d'ordre", "Service", "Domaine", "Activite", "Compte", "Débiteur", "Montant",
                                      "Origine", "Ordre rejeté"}));
+    // The establishment's code is bound, never written into a list's text.
+    for (const objCritereSelection& x : c) EXPECT_FALSE(x.requeteValeurs.contains(QStringLiteral("0750001A"))) << x.libelle.toStdString();
     QStringList services;
-    auto q = db::OpenStatement(Base(), c[1].requeteValeurs);
-    for (q->First(); !q->Eof(); q->Next()) services << q->Fields(0).AsString();
+    for (const ValeurListe& v : TdmSelectionsAvancees().ValeursCritere(c[1])) services << v.valeur;
     EXPECT_EQ(services, QStringList{QStringLiteral("AP")});
+    EXPECT_TRUE(TdmSelectionsAvancees().ValeursCritere(TdmBordereauxReduction::CriteresSelection(QStringLiteral("0750001A' OR '1'='1"))[1])
+                    .empty());
     TSelectionOrdres s = Selection(slAvancee);
     s.conditions.push_back({1, opEgal, QStringLiteral("AP"), QString()});
     dm->DefinirRequeteGrilleVisu(s);

@@ -324,10 +324,13 @@ TEST_F(ListesRecettes, TheAdvancedCriteriaAndTheirValueLists) {
     for (const objCritereSelection& x : c) libelles << x.libelle;
     EXPECT_EQ(libelles, (QStringList{"Numéro d'ordre", "Service", "Domaine", "Activite", "Compte", "Date d'édition",
                                      "Débiteur", "Montant", "Origine", "Ordre rejeté"}));
+    // The establishment's code is bound, never written into a list's text.
+    for (const objCritereSelection& x : c) EXPECT_FALSE(x.requeteValeurs.contains(QStringLiteral("0750001A"))) << x.libelle.toStdString();
     const auto valeurs = [&c, &libelles](const char* libelle) {
         QStringList l;
-        auto q = db::OpenStatement(Base(), c[static_cast<std::size_t>(libelles.indexOf(QString::fromUtf8(libelle)))].requeteValeurs);
-        for (q->First(); !q->Eof(); q->Next()) l << q->Fields(0).AsString().trimmed();
+        for (const ValeurListe& v : TdmSelectionsAvancees().ValeursCritere(
+                 c[static_cast<std::size_t>(libelles.indexOf(QString::fromUtf8(libelle)))]))
+            l << v.valeur.trimmed();
         return l;
     };
     EXPECT_FALSE(valeurs("Service").contains(QStringLiteral("ZZ")));
@@ -336,8 +339,8 @@ TEST_F(ListesRecettes, TheAdvancedCriteriaAndTheirValueLists) {
     EXPECT_EQ(valeurs("Débiteur"), (QStringList{"CLIENT1", "DUPONT", "L'ÉLÈVE \"O.MONTANT\"", "MAIRIE"}));
     EXPECT_EQ(valeurs("Origine").size(), 5);
     // An establishment code that is no code lists nothing.
-    EXPECT_TRUE(db::OpenStatement(Base(), TdmBordereauxRecette::CriteresSelection(QStringLiteral("X' OR '1'='1"))[1].requeteValeurs)
-                    ->IsEmpty());
+    EXPECT_TRUE(TdmSelectionsAvancees().ValeursCritere(TdmBordereauxRecette::CriteresSelection(QStringLiteral("X' OR '1'='1"))[1])
+                    .empty());
 }
 
 TEST_F(ListesRecettes, AFailedGridIsEmptyWithANilTotalAndLogged) {

@@ -440,10 +440,13 @@ TEST_F(BordereauxReversement, TheAdvancedSelectionReadsTheMarketHeadingsAndBinds
         dm->tqEditionListe.Close();
     }
     // The lists the dialog offers.
+    // The establishment's code is bound, never written into a list's text.
+    for (const objCritereSelection& x : s.criteres)
+        EXPECT_FALSE(x.requeteValeurs.contains(QStringLiteral("0750001A"))) << x.libelle.toStdString();
     const auto valeurs = [&s, &critere](const char* libelle) {
         QStringList l;
-        auto q = db::OpenStatement(Base(), s.criteres[static_cast<std::size_t>(critere(libelle))].requeteValeurs);
-        for (q->First(); !q->Eof(); q->Next()) l << q->Fields(0).AsString().trimmed();
+        for (const ValeurListe& v : TdmSelectionsAvancees().ValeursCritere(s.criteres[static_cast<std::size_t>(critere(libelle))]))
+            l << v.valeur.trimmed();
         return l.join(QLatin1Char(','));
     };
     EXPECT_EQ(valeurs("Rubrique de marché"), QStringLiteral("R01,R02"));
