@@ -1139,7 +1139,7 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     r->setDataSource(std::move(source));
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, TFamilleOrdres::Reversement, p, false);
-    h.setHeight(y + 10.5);
+    h.setHeight(y + 6 + kLigne);
     auto& titre = h.addText(T("AFFECTATION DES REVERSEMENTS A LA NOMENCLATURE DES MARCHES"), QRectF(0, y + 1, kLargeur, 6));
     titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     titre.setBold(true);
@@ -1148,7 +1148,7 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     // column heads follow below it.
     h.addMemo(ligneCritere, QRectF(0, y + 6, kLargeur, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Band& c = r->addBand(BandKind::ColumnHeader);
-    c.setHeight(5.5);
+    c.setHeight(6.4);
     // "N° Ordre" whole in its 16 mm; the reject column, 7 mm, is the eighth.
     const double xs[] = {0, 14, 30, 45, 60, 78, 108, 146, 153, 175, 220, 243, 254};
     const char* const tetes[] = {"N° Bord",  "N° Ordre", "SERVICE",   "COMPTE", "DATE", "REFERENCES", "DEBITEUR",
@@ -1156,7 +1156,7 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     constexpr int kRejet = 7, kMontant = 12;
     for (int i = 0; i <= kMontant; ++i) {
         if (i == kRejet && avecBordereau) continue;
-        texte(c, T::fromUtf8(tetes[i]), xs[i], 0.5, (i < kMontant ? xs[i + 1] : kLargeur) - xs[i], true,
+        texte(c, T::fromUtf8(tetes[i]), xs[i], 1.4, (i < kMontant ? xs[i + 1] : kLargeur) - xs[i], true,
               i == kMontant ? Qt::AlignRight : Qt::AlignLeft);
     }
     piedsGroupes(*r, niveaux, xs[6], xs[kMontant], kLargeur - xs[kMontant]);
