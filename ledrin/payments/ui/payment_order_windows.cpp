@@ -67,11 +67,18 @@ QPointer<TfrmVisuOrdresDePaiement>& instance() {
 QString cellule(db::Query& q, int c) { return q.Fields(c).IsNull() ? QString() : q.Fields(c).AsString().trimmed(); }
 
 // Fills a grid from a query: `colonnes` the query's columns shown, in order, with their titles;
-// amounts (`montants`) by the amount display rule.
+// amounts (`montants`) by the amount display rule, dates (`dates`) in the program's date format.
 void remplir(QTableWidget* g, db::Query* q, const std::vector<std::pair<int, QString>>& colonnes,
-             const std::vector<int>& montants = {}) {
+             const std::vector<int>& montants = {}, const std::vector<int>& dates = {}) {
     g->clear();
     g->setColumnCount(static_cast<int>(colonnes.size()));
+    // One grid serves every node of the tree: what a node before hid or widened does not stay.
+    QHeaderView* h = g->horizontalHeader();
+    for (int c = 0; c < g->columnCount(); ++c) {
+        h->setSectionResizeMode(c, QHeaderView::Interactive);
+        g->setColumnHidden(c, false);
+        h->resizeSection(c, h->defaultSectionSize());
+    }
     QStringList titres;
     for (const auto& c : colonnes) titres << c.second;
     g->setHorizontalHeaderLabels(titres);
@@ -83,7 +90,13 @@ void remplir(QTableWidget* g, db::Query* q, const std::vector<std::pair<int, QSt
         for (int c = 0; c < static_cast<int>(colonnes.size()); ++c) {
             const int k = colonnes[c].first;
             const bool montant = std::find(montants.begin(), montants.end(), k) != montants.end();
-            auto* it = new QTableWidgetItem(montant ? MontantToStr(q->Fields(k).AsCurrency()) : cellule(*q, k));
+            const bool date = std::find(dates.begin(), dates.end(), k) != dates.end();
+            QString texte = cellule(*q, k);
+            if (montant)
+                texte = MontantToStr(q->Fields(k).AsCurrency());
+            else if (date && !q->Fields(k).IsNull())
+                texte = TexteDateExercice(q->Fields(k).AsDate());
+            auto* it = new QTableWidgetItem(texte);
             if (montant) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             g->setItem(r, c, it);
         }
@@ -224,6 +237,9 @@ TfrmVisuOrdresDePaiement::TfrmVisuOrdresDePaiement(QWidget* parent, QStringList 
     connect(action("ActionVisualiser", "Visualiser..."), &QAction::triggered, this, guarded([this] { Visualiser(); }));
     connect(action("ActionImprimer", "Im&primer...", "Ctrl+P"), &QAction::triggered, this, guarded([this] { Imprimer(); }));
     connect(action("ActionEditer", "Editer..."), &QAction::triggered, this, guarded([this] { Editer(); }));
+    separateurModifier_ = new QAction(this);
+    separateurVisualiser_ = new QAction(this);
+    for (QAction* s : {separateurModifier_, separateurVisualiser_}) s->setSeparator(true);
     // The main menu stands in the main window's bar while the window is the active child; the same
     // actions pop up over the grid and the tree.
     auto* barre = new QMenuBar(this);
@@ -298,6 +314,13 @@ TfrmVisuOrdresDePaiement* TfrmVisuOrdresDePaiement::Instance() { return instance
 
 QAction* TfrmVisuOrdresDePaiement::Action(const QString& name) const { return FindWindowAction(actions_, name); }
 
+QList<QAction*> TfrmVisuOrdresDePaiement::ToolBarActions() const {
+    QList<QAction*> r = actions_;
+    r.insert(r.indexOf(Action(QStringLiteral("ActionModifier"))) + 1, separateurModifier_);
+    r.insert(r.indexOf(Action(QStringLiteral("ActionVisualiser"))) + 1, separateurVisualiser_);
+    return r;
+}
+
 TfrmVisuOrdresDePaiement* TfrmVisuOrdresDePaiement::ShowCreate(const QString& caption, TFormMode mode) {
     ChildWindowHost* host = CurrentChildWindowHost();
     if (TfrmVisuOrdresDePaiement* existant = FindChildWindow<TfrmVisuOrdresDePaiement>()) {
@@ -333,6 +356,8 @@ void TfrmVisuOrdresDePaiement::SetFormMode(TFormMode mode) {
     Action(QStringLiteral("ActionImprimer"))->setVisible(!documents);
     Action(QStringLiteral("ActionEditer"))->setVisible(documents && modif);
     Action(QStringLiteral("ActionActualiser"))->setVisible(true);
+    separateurModifier_->setVisible(modif);
+    separateurVisualiser_->setVisible(!documents);
 }
 
 std::int64_t TfrmVisuOrdresDePaiement::paiementCourant() const {
@@ -342,8 +367,8 @@ std::int64_t TfrmVisuOrdresDePaiement::paiementCourant() const {
 }
 
 void TfrmVisuOrdresDePaiement::RafraichirListe() {
-    auto q = dm_->DefinirRequeteGrilleVisu(cbEtablissement->currentData().toString(), cbTri->currentText());
-    remplir(grille, q.get(),
+    attente_ = dm_->DefinirRequeteGrilleVisu(cbEtablissement->currentData().toString(), cbTri->currentText());
+    remplir(grille, attente_.get(),
             {{0, QStringLiteral("PAIEMENT_ID")},
              {1, QStringLiteral("Comptes")},
              {2, QStringLiteral("Montant")},
@@ -496,8 +521,12 @@ void TfrmVisuOrdresDePaiement::SelectionnerNoeud(QTreeWidgetItem* item) {
         detail->setEnabled(false);
         return;
     }
-    remplir(detail, q.get(), colonnes, montants);
+    // The lists of slips (the root, "Edités", an edited establishment) date them as the tree does and
+    // give their amounts 127 pixels; the other columns keep the default width.
+    const bool listeBordereaux = colonnes == bordereaux;
+    remplir(detail, q.get(), colonnes, montants, listeBordereaux ? std::vector<int>{2} : std::vector<int>{});
     if (kind == 6) detail->setColumnHidden(3, true);
+    if (listeBordereaux) detail->setColumnWidth(3, 127);
     etirer(detail, kind == 5 ? 1 : 2);
     const bool lignes = detail->rowCount() > 0;
     detail->setEnabled(lignes);
@@ -520,14 +549,16 @@ void TfrmVisuOrdresDePaiement::Visualiser() {
 }
 
 void TfrmVisuOrdresDePaiement::Imprimer() {
-    const QString etab = cbEtablissement->currentData().toString();
-    auto q = dm_->DefinirRequeteGrilleVisu(etab, cbTri->currentText());
-    if (q->IsEmpty()) {
+    // The print is the list the grid shows once read again: the current payment stays current.
+    aMontrer_ = paiementCourant();
+    RafraichirListe();
+    if (!attente_ || grille->rowCount() == 0) {
         dmMain()->GetMessage(169);
         return;
     }
+    const QString etab = cbEtablissement->currentData().toString();
     const auto entete = dm_->RecupEntEtab(etab);
-    auto r = CreerListeEnAttente(*q, TEntetePage::Courant(), etab, entete.patronyme, entete.ville,
+    auto r = CreerListeEnAttente(*attente_, TEntetePage::Courant(), etab, entete.patronyme, entete.ville,
                                  ContexteSession().codeMetropole);
     apercu(*r);
 }

@@ -64,7 +64,9 @@ class TfrmVisuOrdresDePaiement : public MergingChildWindow {
 
     void SetFormMode(TFormMode mode);
     TFormMode FormMode() const { return mode_; }
-    QList<QAction*> ToolBarActions() const override { return actions_; }
+    // Actualiser, Modifier, Visualiser, Imprimer and Editer, a separator after Modifier and one after
+    // Visualiser.
+    QList<QAction*> ToolBarActions() const override;
     QAction* Action(const QString& name) const;
     TdmOrdresDePaiement& Module() { return *dm_; }
 
@@ -98,6 +100,9 @@ class TfrmVisuOrdresDePaiement : public MergingChildWindow {
     QStringList etablissements_;
     TFormMode mode_ = fmReadOnly;
     QList<QAction*> actions_;
+    QAction *separateurModifier_ = nullptr, *separateurVisualiser_ = nullptr;
+    // The awaiting list the grid shows, which Imprimer prints.
+    std::unique_ptr<db::Query> attente_;
     std::int64_t aMontrer_ = -1;
     std::vector<TNoeudOrdre> noeuds_;  // the payloads, by the index each item holds
 };

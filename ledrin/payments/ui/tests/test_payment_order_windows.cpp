@@ -13,11 +13,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/session.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/payment_order_windows.h"
@@ -71,6 +73,17 @@ class FenetreOrdres : public FenetrePaiements {
 };
 
 long long ordres() { return Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS WHERE ORDRE_PAIEMENT_ID IS NOT NULL"); }
+
+// One more validated payment of the college awaiting its order, as the fixture's own.
+void AjouterPaiementValide(int id) {
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (%1, '0750002B', 'M')")
+            .arg(id));
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, "
+                       "BENEFICIAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, COMPTE_LIAISON_ID, NB_PIECES, "
+                       "DATE_VALIDATION) VALUES (%1, %1, 10, 'FACT %1', 1, 'B', %2, 1, '2018-06-11')")
+            .arg(id)
+            .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("4011"))));
+}
 
 }  // namespace
 
@@ -290,4 +303,128 @@ TEST_F(FenetreOrdres, TheDetailDialogSavesOrSaysWhyNot) {
     EXPECT_TRUE(h.Charge());
     EXPECT_FALSE(h.sePieces->isEnabled());
     EXPECT_EQ(h.btAnnuler->text().toStdString(), "Fermer");
+}
+
+// Each node's detail grid shows its own columns whatever node was shown before: nothing left hidden
+// by an order's node, "Montant" 127 pixels where the slips are listed, no width kept from another
+// node, and the slips' dates as the tree writes them.
+TEST_F(FenetreOrdres, EachNodeShowsItsOwnColumns) {
+    w->resize(1000, 600);
+    w->show();
+    documents();
+    imprimer = true;
+    w->Editer();
+    ASSERT_EQ(ordres(), 2);
+    AjouterPaiementValide(3);
+    w->arbre->setCurrentItem(w->arbre->topLevelItem(0)->child(0));
+    w->Action(QStringLiteral("ActionActualiser"))->trigger();
+    QTreeWidgetItem* racine = w->arbre->topLevelItem(0);
+    QTreeWidgetItem* attente = racine->child(0);
+    QTreeWidgetItem* edites = racine->child(1);
+    ASSERT_EQ(attente->childCount(), 1);
+    ASSERT_EQ(edites->childCount(), 1);
+    QTreeWidgetItem* bordereau = edites->child(0)->child(0);
+    ASSERT_EQ(bordereau->childCount(), 1);
+    QTreeWidgetItem* ordre = bordereau->child(0);
+    const QString date = bordereau->text(0).section(QStringLiteral(" du "), 1);
+    ASSERT_EQ(date.toStdString(), "15/06/2018");
+
+    const QStringList slips{QStringLiteral("Etablissement"), QStringLiteral("Bordereau"), QStringLiteral("Date"),
+                            QStringLiteral("Montant")};
+    const QStringList enAttente{QStringLiteral("Etablissement"), QStringLiteral("Bordereau"), QStringLiteral("Compte"),
+                                QStringLiteral("Montant")};
+    const struct {
+        QTreeWidgetItem* noeud;
+        QStringList colonnes;
+        int etiree, montant127;  // the stretched column; the "Montant" of 127 pixels, else -1
+    } cas[] = {
+        {ordre, {QStringLiteral("Destinataire"), QStringLiteral("Montant"), QString::fromUtf8("Référence")}, 2, -1},
+        {racine, slips, 2, 3},
+        {bordereau, {QStringLiteral("Ordre"), QStringLiteral("Compte"), QStringLiteral("Montant")}, 1, -1},
+        {edites, slips, 2, 3},
+        {ordre, {QStringLiteral("Destinataire"), QStringLiteral("Montant"), QString::fromUtf8("Référence")}, 2, -1},
+        {attente, enAttente, 2, -1},
+        {edites->child(0), slips, 2, 3},
+        {attente->child(0), enAttente, 2, -1},
+    };
+    QHeaderView* h = w->detail->horizontalHeader();
+    for (const auto& c : cas) {
+        w->arbre->setCurrentItem(c.noeud);
+        QApplication::processEvents();
+        SCOPED_TRACE(w->titreDetail->text().toStdString());
+        QStringList vues;
+        for (int i = 0; i < w->detail->columnCount(); ++i)
+            if (!w->detail->isColumnHidden(i)) vues << w->detail->horizontalHeaderItem(i)->text();
+        EXPECT_EQ(vues.join(QLatin1Char('|')).toStdString(), c.colonnes.join(QLatin1Char('|')).toStdString());
+        ASSERT_GT(w->detail->rowCount(), 0);
+        for (int i = 0; i < c.colonnes.size(); ++i) {
+            if (i == c.etiree) {
+                EXPECT_EQ(h->sectionResizeMode(i), QHeaderView::Stretch) << i;
+                continue;
+            }
+            EXPECT_EQ(h->sectionSize(i), i == c.montant127 ? 127 : h->defaultSectionSize()) << i;
+        }
+        if (c.colonnes == slips) {
+            EXPECT_EQ(w->detail->item(0, 2)->text().toStdString(), date.toStdString());
+        }
+    }
+}
+
+// Imprimer reloads the grid and prints what it then shows, the current payment kept: a payment
+// validated since the grid was read is shown and printed; once another workstation has issued every
+// order the grid empties and Imprimer says 169.
+TEST_F(FenetreOrdres, ImprimerPrintsTheListItReloads) {
+    ASSERT_EQ(w->grille->rowCount(), 2);
+    w->grille->setCurrentCell(1, 1);
+    const QString courant = w->grille->item(1, 0)->text();
+    AjouterPaiementValide(3);
+    QString texte;
+    w->apercu = [&](report::Report& r) {
+        ++apercus;
+        texte = PdfEnTexte(r);
+        return false;
+    };
+    w->Action(QStringLiteral("ActionImprimer"))->trigger();
+    ASSERT_EQ(apercus, 1);
+    ASSERT_EQ(w->grille->rowCount(), 3);
+    EXPECT_EQ(w->grille->item(w->grille->currentRow(), 0)->text(), courant);
+    // Printed in the grid's order.
+    qsizetype avant = -1;
+    for (int r = 0; r < w->grille->rowCount(); ++r) {
+        const qsizetype ici = texte.indexOf(w->grille->item(r, 4)->text());
+        EXPECT_GT(ici, avant) << w->grille->item(r, 4)->text().toStdString() << "\n" << texte.toStdString();
+        avant = ici;
+    }
+
+    Poste autre;
+    TdmOrdresDePaiement ailleurs(*autre.dm, ContexteSession(), kTous);
+    ASSERT_EQ(ailleurs.Editer(-1, [] { return true; }), TdmOrdresDePaiement::TResultatEdition::Imprime);
+    ASSERT_EQ(ordres(), 3);
+    box.QueueAnswer(mrOk);
+    w->Action(QStringLiteral("ActionImprimer"))->trigger();
+    EXPECT_EQ(apercus, 1);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(169)));
+    EXPECT_EQ(w->grille->rowCount(), 0);
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionImprimer"))->isEnabled());
+}
+
+// The tool buttons: a separator after Modifier while the user may modify, one after Visualiser on
+// the awaiting page only.
+TEST_F(FenetreOrdres, TheToolBarSeparatesItsButtons) {
+    QToolBar barre;
+    w->MergeToolBar(&barre);
+    const auto vus = [&barre] {
+        QStringList r;
+        for (QAction* a : barre.actions())
+            if (a->isVisible()) r << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        return r.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(vus(), "ActionActualiser ActionModifier | ActionVisualiser | ActionImprimer");
+    w->pcOrdres->setCurrentIndex(1);
+    EXPECT_EQ(vus(), "ActionActualiser | ActionEditer");
+    w->SetFormMode(fmReadOnly);
+    EXPECT_EQ(vus(), "ActionActualiser");
+    w->pcOrdres->setCurrentIndex(0);
+    EXPECT_EQ(vus(), "ActionActualiser ActionVisualiser | ActionImprimer");
 }
