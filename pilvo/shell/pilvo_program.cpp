@@ -67,6 +67,8 @@ const ProgramDescription& Program() {
             "Budgétaire de cet établissement, vous devez sortir du Compte Financier.");
         p.establishmentChoiceHelpContext = 3;
         p.captionNamesCode = true;
+        // Its amount boxes read a typed amount without its sign.
+        p.amountsKeepMinus = false;
         // The ids of activity "0CINT" and account "7588" follow every choice, the first one included.
         p.afterEstablishmentChoice = [](TdmMain& dm) {
             MainServices(dm, CurrentSessionContext()).LireIdentifiantsEtablissement();

@@ -3,7 +3,6 @@
 // statements' text comes only from here and from the criteria below.
 #include "pilvo/supply_orders/validated_orders.h"
 
-#include <QRegularExpression>
 
 #include "framework/extraction_writer.h"
 #include "framework/globals.h"
@@ -42,12 +41,6 @@ const QString kTotalArticles =
 const QString kTotalImputations =
     T("(SELECT SUM(X.MONTANT) FROM APPROV_IMPUTATIONS X WHERE X.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID)");
 
-// An establishment code as the value lists of the criteria may quote it: letters and digits only.
-bool codeSur(const QString& code) {
-    static const QRegularExpression re(T("^[0-9A-Za-z]{1,8}$"));
-    return re.match(code).hasMatch();
-}
-
 bool estMarche(const QString& clause) { return clause.contains(kRubrique) || clause.contains(kProcedure); }
 
 bool porteSur(const ConditionList& conditions, std::initializer_list<int> criteres) {
@@ -85,9 +78,11 @@ QString NumeroExtraction(const QString& codeSerie, const QString& numero) {
 
 CritereList CreerCriteresAppros(const QString& etablissement, bool epcp) {
     CritereList c;
-    // Without a code that can be quoted the criteria offer no value lists (values are typed then).
-    const bool sur = codeSur(etablissement);
-    const QString e = QLatin1Char('\'') + etablissement + QLatin1Char('\'');
+    // Without an establishment the criteria offer no value lists (values are typed then); with one,
+    // their queries take it as a bound parameter.
+    const bool sur = !etablissement.isEmpty();
+    const QString e = T(":ETABLISSEMENT_ID");
+    const db::NamedValues p{{T("ETABLISSEMENT_ID"), etablissement}};
     const QString valides = T(" FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID WHERE A.CONFIRME = 'O' "
                               "AND S.ETABLISSEMENT_ID = ") + e;
     const auto liste = [&](const QString& s) { return sur ? s : QString(); };
@@ -95,9 +90,9 @@ CritereList CreerCriteresAppros(const QString& etablissement, bool epcp) {
     AjouterCritere(c, T("Numéro"), T("(CONCAT(S.CODE, ' - ', A.NUMERO))"), tdTexte, texteOps, tsListe,
                    liste(T("SELECT DISTINCT CONCAT(S.CODE, ' - ', A.NUMERO), S.CODE, CAST(A.NUMERO AS SIGNED)") + valides +
                          T(" ORDER BY S.CODE, CAST(A.NUMERO AS SIGNED)")),
-                   T("#0"));
+                   T("#0"), QString(), p);
     AjouterCritere(c, T("Série"), T("S.CODE"), tdTexte, texteOps, tsListe,
-                   liste(T("SELECT DISTINCT S.CODE, S.LIBELLE") + valides + T(" ORDER BY S.CODE")), T("#0 - #1"));
+                   liste(T("SELECT DISTINCT S.CODE, S.LIBELLE") + valides + T(" ORDER BY S.CODE")), T("#0 - #1"), QString(), p);
     AjouterCritere(c, T("Date d'édition"), T("A.DATE_EDITION"), tdDate, T("1,2,5,6,7"), tsDate);
     const auto code = [&](const char* alias, const char* table, const char* cle) {
         return liste(T("SELECT DISTINCT X.CODE, X.LIBELLE") + valides.left(valides.indexOf(T(" WHERE "))) +
@@ -110,11 +105,11 @@ CritereList CreerCriteresAppros(const QString& etablissement, bool epcp) {
                                 T(" = IM.") + QString::fromLatin1(cle)) +
                      valides.mid(valides.indexOf(T(" WHERE "))) + T(" ORDER BY X.CODE"));
     };
-    AjouterCritere(c, T("Service"), T("SR.CODE"), tdTexte, texteOps, tsListe, code("SR", "", ""), T("#0 - #1"));
+    AjouterCritere(c, T("Service"), T("SR.CODE"), tdTexte, texteOps, tsListe, code("SR", "", ""), T("#0 - #1"), QString(), p);
     AjouterCritere(c, T("Domaine"), T("DM.CODE"), tdTexte, texteOps, tsListe, code("DM", "DOMAINES", "DOMAINE_ID"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), p);
     AjouterCritere(c, T("Activité"), T("AC.CODE"), tdTexte, texteOps, tsListe, code("AC", "ACTIVITES", "ACTIVITE_ID"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), p);
     AjouterCritere(c, T("Montant"),
                    T("(SELECT SUM(AAA.MONTANT) FROM APPROVISIONNEMENTS_ARTICLES AAA WHERE AAA.APPROVISIONNEMENT_ID = "
                      "A.APPROVISIONNEMENT_ID)"),
@@ -124,7 +119,7 @@ CritereList CreerCriteresAppros(const QString& etablissement, bool epcp) {
                            "A.SERIE_ID JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = A.FOURNISSEUR_ID WHERE A.CONFIRME = 'O' "
                            "AND S.ETABLISSEMENT_ID = ") +
                          e + T(" ORDER BY F.RAISON_SOCIALE")),
-                   T("#0"));
+                   T("#0"), QString(), p);
     // The marked criteria: the marker, then the lines of the order that meet the condition.
     AjouterCritere(c, T("Article"),
                    kArticle + T(" FROM ARTICLES ART JOIN APPROVISIONNEMENTS_ARTICLES AAA ON AAA.ARTICLE_ID = "
@@ -136,7 +131,7 @@ CritereList CreerCriteresAppros(const QString& etablissement, bool epcp) {
                            "A.APPROVISIONNEMENT_ID = AA.APPROVISIONNEMENT_ID JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
                            "WHERE A.CONFIRME = 'O' AND S.ETABLISSEMENT_ID = ") +
                          e + T(" ORDER BY 1")),
-                   T("#0"));
+                   T("#0"), QString(), p);
     if (epcp) {
         const QString utilises = T(" FROM APPROV_SUR_MARCHE AM JOIN NOMENCLATURES_MARCHES N ON N.NOMENCLATURE_MARCHE_ID = "
                                    "AM.NOMENCLATURE_MARCHE_ID JOIN APPROVISIONNEMENTS A ON A.APPROVISIONNEMENT_ID = "
@@ -151,7 +146,7 @@ CritereList CreerCriteresAppros(const QString& etablissement, bool epcp) {
                              T("JOIN RUBRIQUES_MARCHES R ON R.RUBRIQUE_MARCHE_ID = N.RUBRIQUE_MARCHE_ID WHERE "
                                "S.ETABLISSEMENT_ID = ") +
                              e + T(" ORDER BY R.CODE")),
-                       T("#0 - #1"));
+                       T("#0 - #1"), QString(), p);
         AjouterCritere(c, T("Procédure d'achat"),
                        kProcedure + T(" FROM APPROV_SUR_MARCHE AAM JOIN NOMENCLATURES_MARCHES NMM ON "
                                       "NMM.NOMENCLATURE_MARCHE_ID = AAM.NOMENCLATURE_MARCHE_ID JOIN PROCEDURES_ACHATS PA "
@@ -162,7 +157,7 @@ CritereList CreerCriteresAppros(const QString& etablissement, bool epcp) {
                              T("JOIN PROCEDURES_ACHATS P ON P.PROCEDURE_ACHAT_ID = N.PROCEDURE_ACHAT_ID WHERE "
                                "S.ETABLISSEMENT_ID = ") +
                              e + T(" ORDER BY P.LIBELLE")),
-                       T("#1"));
+                       T("#1"), QString(), p);
     }
     return c;
 }

@@ -771,6 +771,9 @@ void TdmAdministration::majForme() {
         if (sansCumulsServices) majCumulsServices();
         if (sansOrigines) conn().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/data/61_revenues.sql")));
         if (sansCodes) conn().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/data/65_operation_codes.sql")));
+        // The liquidations' origins are written whole at every update, not only when their table is
+        // new: an older base gets their labels and order as a new base has them.
+        conn().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/data/52_liquidations.sql")));
     } catch (...) {
         retirer();
         throw;

@@ -50,6 +50,8 @@ const ProgramDescription& Program() {
         p.connectionSettingsError = QStringLiteral("Paramétrage de la BDD !\rVérifiez les paramètres.");
         // The administrator is the one user: no per-user file keeps a last user name.
         p.asksUserIniFile = false;
+        // Its amount boxes read a typed amount without its sign.
+        p.amountsKeepMinus = false;
         return p;
     }();
     return d;

@@ -29,11 +29,12 @@ const char* const kPeriodes = " LEFT JOIN PERIODES_RECETTES P ON P.PERIODE_RECET
 const char* const kValides = " WHERE R.VAVUV_ID = %1 AND O.JOURNEE_ID IS NOT NULL";
 
 // Every validated line of the cash office with its day, its day's receipt period and its operation's
-// general journal (both perhaps none), for the look-up lists.
-QString depuis(int regie) {
+// general journal (both perhaps none), for the look-up lists; the cash office is their parameter
+// ":REGIE".
+QString depuis() {
     return QLatin1String(kValidees) + QLatin1String(kNatures) +
            QStringLiteral(" LEFT JOIN JOURNAUX_GENERAUX_REGIES G ON G.JOURNAL_GENERAL_VAVUV_ID = O.JOURNAL_GENERAL_VAVUV_ID") +
-           QLatin1String(kPeriodes) + QString::fromLatin1(kValides).arg(regie);
+           QLatin1String(kPeriodes) + QString::fromLatin1(kValides).arg(QStringLiteral(":REGIE"));
 }
 
 QString date(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
@@ -79,14 +80,17 @@ QString SousTitreHisto(int selection, const QString& valeurAffichee, int origine
 
 TdmHistoEncaissements::TdmHistoEncaissements(TdmMain& dm, const SessionContext& ctx, const TVavuv& regie)
     : TdmRegiesMod(dm, ctx, regie), operateurs_(CreerOperateurs()) {
-    const QString valides = depuis(regie.VAVUV_ID);
+    const QString valides = depuis();
+    const db::NamedValues parametres{{QStringLiteral("REGIE"), regie.VAVUV_ID}};
     const QString texte = QStringLiteral("1,2,3,4,5,6,7,10");
     AjouterCritere(criteres_, QStringLiteral("Date de saisie"), QStringLiteral("R.DATE_RECETTE"), tdDate,
                    QStringLiteral("1,2,5,6,7"), tsDate);
     AjouterCritere(criteres_, L("Référence"), QStringLiteral("L.REFERENCE"), tdTexte, texte, tsListe,
-                   QStringLiteral("SELECT DISTINCT L.REFERENCE") + valides + QStringLiteral(" ORDER BY 1"));
+                   QStringLiteral("SELECT DISTINCT L.REFERENCE") + valides + QStringLiteral(" ORDER BY 1"), QString(), QString(),
+                   parametres);
     AjouterCritere(criteres_, QStringLiteral("Tireur"), QStringLiteral("R.TIREUR"), tdTexte, texte, tsListe,
-                   QStringLiteral("SELECT DISTINCT R.TIREUR") + valides + QStringLiteral(" ORDER BY 1"));
+                   QStringLiteral("SELECT DISTINCT R.TIREUR") + valides + QStringLiteral(" ORDER BY 1"), QString(), QString(),
+                   parametres);
     AjouterCritere(criteres_, QStringLiteral("Origine"), QString::fromLatin1(kOrigine), tdTexte, QStringLiteral("1,2"),
                    tsListe,
                    QStringLiteral("SELECT CONCAT(PAR_CODE, ']', PAR_VALEUR), PAR_VALEUR FROM PARAMETRES "
@@ -94,16 +98,16 @@ TdmHistoEncaissements::TdmHistoEncaissements(TdmMain& dm, const SessionContext& 
                    QStringLiteral("#1"));
     AjouterCritere(criteres_, L("Moyen de règlement"), QStringLiteral("M.CODE"), tdTexte, texte, tsListe,
                    QStringLiteral("SELECT DISTINCT M.CODE, M.LIBELLE") + valides + QStringLiteral(" ORDER BY 1"),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), parametres);
     AjouterCritere(criteres_, QStringLiteral("Nature de recette"), QStringLiteral("N.CODE"), tdTexte, texte, tsListe,
                    QStringLiteral("SELECT DISTINCT N.CODE, N.LIBELLE") + valides + QStringLiteral(" ORDER BY 1"),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), parametres);
     AjouterCritere(criteres_, QStringLiteral("Montant"), QStringLiteral("L.MONTANT"), tdMontant,
                    QStringLiteral("1,2,5,6,7"), tsMontant);
 }
 
 std::vector<ValeurHisto> TdmHistoEncaissements::Valeurs(int selection) {
-    const QString valides = depuis(regie_.VAVUV_ID);
+    const QString valides = depuis();
     QString sql;
     switch (selection) {
         case shrCreance:
@@ -121,8 +125,7 @@ std::vector<ValeurHisto> TdmHistoEncaissements::Valeurs(int selection) {
             sql = QStringLiteral("SELECT DISTINCT J.NUMERO_JOURNEE, ''") + valides + QStringLiteral(" ORDER BY 1 DESC");
             break;
         case shrPeriode:
-            sql = QStringLiteral("SELECT NUMERO_PERIODE, '' FROM PERIODES_RECETTES WHERE VAVUV_ID = %1 ORDER BY 1 DESC")
-                      .arg(regie_.VAVUV_ID);
+            sql = QStringLiteral("SELECT NUMERO_PERIODE, '' FROM PERIODES_RECETTES WHERE VAVUV_ID = :REGIE ORDER BY 1 DESC");
             break;
         case shrCheque:
             sql = QStringLiteral("SELECT DISTINCT R.NUMERO_CHEQUE, ''") + valides +
@@ -133,7 +136,7 @@ std::vector<ValeurHisto> TdmHistoEncaissements::Valeurs(int selection) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     const bool court = selection == shrCreance || selection == shrJournee || selection == shrPeriode || selection == shrCheque;
     std::vector<ValeurHisto> r;
-    auto q = db::OpenStatement(dm_.MyConnection(), sql);
+    auto q = db::OpenStatement(dm_.MyConnection(), sql, {{QStringLiteral("REGIE"), regie_.VAVUV_ID}});
     for (q->First(); !q->Eof(); q->Next()) {
         const QString valeur = q->Fields(0).AsString().trimmed();
         const QString libelle = q->Fields(1).AsString().trimmed();

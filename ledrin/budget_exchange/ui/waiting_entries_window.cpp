@@ -47,7 +47,7 @@ TfrmVisuEcritureAttente::TfrmVisuEcritureAttente(QWidget* parent)
         pcVisuOnglet->setCurrentIndex(0);
     }
     ActionAjouter->setEnabled(false);
-    ActionSupprimer->setVisible(false);
+    RetirerActions({ActionSupprimer});
     MenuPropre(L("Ecritures en attente"), {ActionModifier, ActionSeparateur1, ActionVisualiser, ActionSeparateur2,
                                            ActionImprimer, ActionSeparateur3, ActionActualiser});
     {
@@ -191,7 +191,6 @@ void TfrmVisuEcritureAttente::dsGrilleVisuDataChange() {
     ActionModifier->setEnabled(lignes && FormMode() == fmReadWrite);
     // Entries come from the budget program only: none is added or deleted here.
     ActionAjouter->setEnabled(false);
-    ActionSupprimer->setVisible(false);
 }
 
 void TfrmVisuEcritureAttente::OngletChange(int p) {

@@ -151,8 +151,9 @@ void TfrmVisuPlanComptable::AppliquerModeNomenclature() {
         if (!valide_) a->setEnabled(false);
     }
     ActionValider->setVisible(!valide_);
-    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser})
-        a->setVisible(!valide_ && a->isVisible());
+    // A validated chart is subdivided and assigned, never edited again: the free chart's commands go
+    // for good, whatever access mode follows.
+    if (valide_) RetirerActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser});
     // The pop-up menu of the mode.
     for (QAction* a : DBGrid_VisuListe->actions()) DBGrid_VisuListe->removeAction(a);
     if (valide_) {
@@ -216,6 +217,8 @@ void TfrmVisuPlanComptable::dsGrilleVisuDataChange() {
     const bool lignes = q.Active() && !q.IsEmpty();
     const bool ecriture = FormMode() == fmReadWrite;
     if (valide_) {
+        // The validated chart's own Visualiser stands for the template's, which a mode shows again.
+        ActionVisualiser->setVisible(false);
         ActionSubdiviser->setEnabled(ecriture && lignes && dm_->CompteCourantSubdivisable());
         ActionAffecter->setEnabled(ecriture && lignes && dm_->CompteCourantAffectable());
         ActionVisualiserCompteValide->setEnabled(lignes);

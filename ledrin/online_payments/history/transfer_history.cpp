@@ -73,12 +73,12 @@ std::vector<db::OrderKey> OrdreTri(int tri) {
 
 TdmHistoCreancesTP::TdmHistoCreancesTP(TdmMain& dm, const SessionContext& ctx)
     : dm_(dm), ctx_(ctx), operateurs_(CreerOperateurs()) {
-    // The value lists keep to the user's establishments too: the condition names the user by the
-    // program's own number, never by a typed text.
+    // The value lists keep to the user's establishments too: the user's number is a bound parameter.
     const QString acces = ctx_.user ? QStringLiteral(" AND EXISTS (SELECT 1 FROM ACCEDE X WHERE X.ETABLISSEMENT_ID = "
-                                                     "C.ETABLISSEMENT_ID AND X.UTILISATEUR_ID = %1)")
-                                          .arg(ctx_.user->UtilisateurId())
+                                                     "C.ETABLISSEMENT_ID AND X.UTILISATEUR_ID = :UTILISATEUR_ID)")
                                     : QString();
+    const db::NamedValues parametres =
+        ctx_.user ? db::NamedValues{{QStringLiteral("UTILISATEUR_ID"), ctx_.user->UtilisateurId()}} : db::NamedValues{};
     const QString envoyees = QStringLiteral("FROM CREANCES C JOIN VERSIONS_CREANCES VC ON VC.CREANCE_ID = C.CREANCE_ID "
                                             "WHERE EXISTS (SELECT 1 FROM TRANSFERTS_TP T WHERE T.VERSION_CREANCE_ID = "
                                             "VC.VERSION_CREANCE_ID)") +
@@ -90,7 +90,7 @@ TdmHistoCreancesTP::TdmHistoCreancesTP(TdmMain& dm, const SessionContext& ctx)
                                   "FROM SACD_SUPPORTS S JOIN ETABLISSEMENTS P ON P.ETABLISSEMENT_ID = S.SUPPORT_ID WHERE "
                                   "S.SACD_ID = E.ETABLISSEMENT_ID AND P.TELEPAIEMENT = 'O'))") +
                        acces + QStringLiteral(" ORDER BY 1"),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), parametres);
     AjouterCritere(criteres_, QStringLiteral("Compte de liaison"), QStringLiteral("CCG.NUMERO"), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    QStringLiteral("SELECT DISTINCT G.NUMERO, G.LIBELLE FROM COMPTES_CG G JOIN VERSIONS_CREANCES VC ON "
@@ -98,7 +98,7 @@ TdmHistoCreancesTP::TdmHistoCreancesTP(TdmMain& dm, const SessionContext& ctx)
                                   "AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID AND "
                                   "UPPER(A.AUTORISATION_ID) = 'TP' WHERE 1 = 1") +
                        acces + QStringLiteral(" ORDER BY 1"),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), parametres);
     AjouterCritere(criteres_, QStringLiteral("Transfert"), QStringLiteral("TCG.NUMERO"), tdEntier,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    QStringLiteral("SELECT DISTINCT TCG.NUMERO, LEFT(DATE_FORMAT(TCG.DATE_TRANSFERT, '%d/%m/%Y'), 10) FROM "
@@ -106,19 +106,19 @@ TdmHistoCreancesTP::TdmHistoCreancesTP(TdmMain& dm, const SessionContext& ctx)
                                   "VERSIONS_CREANCES VC ON VC.VERSION_CREANCE_ID = T.VERSION_CREANCE_ID JOIN CREANCES C ON "
                                   "C.CREANCE_ID = VC.CREANCE_ID WHERE 1 = 1") +
                        acces + QStringLiteral(" ORDER BY 1"),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), parametres);
     AjouterCritere(criteres_, QStringLiteral("Référence"), QStringLiteral("UPPER(VC.REFERENCE)"), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    QStringLiteral("SELECT DISTINCT VC.REFERENCE ") + envoyees + QStringLiteral(" ORDER BY 1"),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(), parametres);
     AjouterCritere(criteres_, QStringLiteral("Responsable"), QStringLiteral("UPPER(VC.DEBITEUR)"), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    QStringLiteral("SELECT DISTINCT VC.DEBITEUR ") + envoyees + QStringLiteral(" ORDER BY 1"),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(), parametres);
     AjouterCritere(criteres_, QStringLiteral("No élève"), QStringLiteral("UPPER(C.NUMERO_ELEVE)"), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    QStringLiteral("SELECT DISTINCT C.NUMERO_ELEVE ") + envoyees + QStringLiteral(" ORDER BY 1"),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(), parametres);
     AjouterCritere(criteres_, QStringLiteral("Montant total"), QStringLiteral("VC.MONTANT_TOTAL"), tdMontant,
                    QStringLiteral("1,2,5,6,7"), tsMontant);
     AjouterCritere(criteres_, QStringLiteral("Montant réalisé"), QStringLiteral("C.MONTANT_REALISE"), tdMontant,

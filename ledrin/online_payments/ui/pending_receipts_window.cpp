@@ -26,8 +26,7 @@ TfrmVisuEncaissementsTP::TfrmVisuEncaissementsTP(QWidget* parent)
     : TfrmModeleVisu(parent), dm_(std::make_unique<TdmEncaissementTP>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmVisuEncaissementsTP"));
     SetHelpContext(11141);
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
+    RetirerActions({ActionAjouter, ActionSupprimer});
     MenuPropre(QStringLiteral("Encaissements TP"));
 
     // The window's own selection row, above the grid.

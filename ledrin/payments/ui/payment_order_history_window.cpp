@@ -48,8 +48,7 @@ TfrmVisuHistoOrdresPaiement::TfrmVisuHistoOrdresPaiement(QWidget* parent, QStrin
         TfrmDetailOrdreDePaiement::ShowCreateModal(dm, 1, mode, paiement, this);
     };
     apercu = [this](report::Report& r) { report::ui::preview(r, this); };
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
+    RetirerActions({ActionAjouter, ActionSupprimer});
     cbSelection->clear();
     cbSelection->addItems({QStringLiteral("Tous"), L("Un établissement"), QStringLiteral("Un compte de liaison")});
     cbSearch->clear();

@@ -1,6 +1,5 @@
 #include "pilvo/corrections/memoire_history/memoire_history.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "framework/main_data_module.h"
@@ -121,47 +120,39 @@ QString TLigneHistMemoire::Numero() const {
 
 TdmHistMemoires::TdmHistMemoires(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
     : dm_(dm), session_(session), restrictions_(restrictions) {
-    // The expressions are the wrapped rows' columns. The value lists are run by the advanced-selection
-    // dialog as they are, without parameters: the establishment goes in as a quoted code only when it
-    // is letters and digits (anything else lists nothing) and the restrictions as numbers.
-    static const QRegularExpression code(QStringLiteral("^[0-9A-Z]{1,8}$"));
-    const QString etab = QLatin1Char('\'') +
-                         (code.match(session_.etablissementId).hasMatch() ? session_.etablissementId : T("?")) +
-                         QLatin1Char('\'');
-    QString visibles = T(kRestrictions);
-    visibles.replace(T(":RS"), QString::number(restrictions_.service))
-        .replace(T(":RD"), QString::number(restrictions_.domaine))
-        .replace(T(":RA"), QString::number(restrictions_.activite));
+    // The expressions are the wrapped rows' columns. The value lists take the establishment and the
+    // user's restrictions as bound parameters.
     // The budget lines of the establishment's edited mémoires, revenue services within the restrictions.
-    const QString lignes = T(" FROM MEMOIRES M") + T(kLigne) + T(" WHERE M.ETABLISSEMENT_ID = ") + etab +
-                           T(" AND M.EDITION = 'O' AND UPPER(S.UTILISATION) = 'R'") + visibles;
+    const QString lignes = T(" FROM MEMOIRES M") + T(kLigne) +
+                           T(" WHERE M.ETABLISSEMENT_ID = :ETAB AND M.EDITION = 'O' AND UPPER(S.UTILISATION) = 'R'") +
+                           T(kRestrictions);
+    const db::NamedValues parametresLignes = ValeursCriteres();
+    const db::NamedValues parametresEtab{{T("ETAB"), session_.etablissementId}};
     const QString texte = T("1,2,3,4,5,6,7,10");
     AjouterCritere(criteres_, T("Numéro"), T("M.MNUMERO"), tdEntier, T("1,2,5,6,7"), tsEntier);
     AjouterCritere(criteres_, T("Service"), T("upper(M.SRCODE)"), tdTexte, texte, tsListe,
                    T("SELECT SR.CODE, SR.LIBELLE") + lignes +
                        T(" GROUP BY SR.SERVICE_REFERENCE_ID, SR.CODE, SR.LIBELLE ORDER BY SR.SERVICE_REFERENCE_ID"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), parametresLignes);
     AjouterCritere(criteres_, T("Domaine"), T("upper(M.DCODE)"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT D.CODE, D.LIBELLE") + lignes + T(" AND I.DOMAINE_ID IS NOT NULL ORDER BY D.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), parametresLignes);
     AjouterCritere(criteres_, T("Activité"), T("upper(M.ACODE)"), tdTexte, texte, tsListe,
                    T("SELECT DISTINCT A.CODE, A.LIBELLE") + lignes + T(" AND I.ACTIVITE_ID IS NOT NULL ORDER BY A.CODE"),
-                   T("#0 - #1"));
+                   T("#0 - #1"), QString(), parametresLignes);
     AjouterCritere(criteres_, T("Compte"), T("upper(M.CNUMERO)"), tdTexte, texte, tsListe,
-                   T("SELECT DISTINCT CR.NUMERO, CR.LIBELLE") + lignes + T(" ORDER BY CR.NUMERO"), T("#0 - #1"));
+                   T("SELECT DISTINCT CR.NUMERO, CR.LIBELLE") + lignes + T(" ORDER BY CR.NUMERO"), T("#0 - #1"), QString(), parametresLignes);
     AjouterCritere(criteres_, T("Client"), T("upper(M.NOM)"), tdTexte, texte, tsListe,
-                   T("SELECT DISTINCT CL.NOM") + lignes + T(" AND CL.NOM IS NOT NULL ORDER BY CL.NOM"), T("#0"));
+                   T("SELECT DISTINCT CL.NOM") + lignes + T(" AND CL.NOM IS NOT NULL ORDER BY CL.NOM"), T("#0"), QString(), parametresLignes);
     AjouterCritere(criteres_, T("Montant"), T("M.MONTANT"), tdMontant, T("1,2,5,6,7"), tsMontant);
     AjouterCritere(criteres_, T("Prestation"), T("upper(M.PRESTATION_NOM)"), tdTexte, texte, tsListe,
                    T("SELECT P.NOM FROM PRESTATIONS P WHERE EXISTS (SELECT 1 FROM MEMOIRES_PRESTATIONS L JOIN "
                      "MEMOIRES M ON M.MEMOIRE_ID = L.MEMOIRE_ID WHERE L.PRESTATION_ID = P.PRESTATION_ID AND "
-                     "M.EDITION = 'O' AND M.ETABLISSEMENT_ID = ") +
-                       etab +
-                       T(") OR EXISTS (SELECT 1 FROM RECTIFS_PRESTATIONS L JOIN RECTIFS_MEMOIRE R ON "
+                     "M.EDITION = 'O' AND M.ETABLISSEMENT_ID = :ETAB) OR EXISTS (SELECT 1 FROM RECTIFS_PRESTATIONS L JOIN RECTIFS_MEMOIRE R ON "
                          "R.RECTIFS_MEMOIRE_ID = L.RECTIFS_MEMOIRE_ID JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID "
-                         "WHERE L.PRESTATION_ID = P.PRESTATION_ID AND R.EDITION = 'O' AND M.ETABLISSEMENT_ID = ") +
-                       etab + T(") GROUP BY P.NOM ORDER BY P.NOM"),
-                   T("#0"));
+                         "WHERE L.PRESTATION_ID = P.PRESTATION_ID AND R.EDITION = 'O' AND M.ETABLISSEMENT_ID = :ETAB) "
+                         "GROUP BY P.NOM ORDER BY P.NOM"),
+                   T("#0"), QString(), parametresEtab);
 }
 
 db::NamedValues TdmHistMemoires::ValeursCriteres() const {

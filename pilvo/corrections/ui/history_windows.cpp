@@ -189,8 +189,7 @@ TfrmVisuHistorique::TfrmVisuHistorique(TMembre membre, QWidget* parent) : TfrmMo
         LogWindowError(q(f.creation), q(f.fenetre) + q(".Create"));
     }
     if (QMenu* menu = MenuPropre(q(f.menu))) menu->menuAction()->setStatusTip(q(f.aide));
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
+    RetirerActions({ActionAjouter, ActionSupprimer});
     cbSelection->clear();
     cbSelection->addItems({q("Tout"), q(f.service)});
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) {

@@ -2,7 +2,6 @@
 // combo, the advanced-selection criteria and the query of the printed lists and extractions. Every
 // statement is built from the code's own text; the establishment, the restriction ids, the selection
 // value and each advanced condition's values are bound parameters.
-#include <QRegularExpression>
 
 #include "pilvo/expenses/commitments/commitments.h"
 #include "platform/db/db_error.h"
@@ -70,12 +69,6 @@ std::int64_t valeurSelection(const QString& valeur) {
     bool ok = false;
     const std::int64_t v = valeur.trimmed().toLongLong(&ok);
     return ok ? v : -1;
-}
-
-// An establishment code as the value lists of the criteria may quote it: letters and digits only.
-bool codeEtablissementSur(const QString& code) {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Za-z]{1,8}$"));
-    return re.match(code).hasMatch();
 }
 
 const QString kJointuresLignes = QStringLiteral(
@@ -148,10 +141,11 @@ void TdmEngagements::lierCommun(db::PagedQuery& q) const {
 CritereList TdmEngagements::CriteresEngagements() const {
     CritereList c;
     const QString etab = session_.etablissementId;
-    const bool sur = codeEtablissementSur(etab);
-    const QString e = QStringLiteral("'") + etab + QStringLiteral("'");
-    // The value lists name the establishment as a quoted code (letters and digits only, checked) and
-    // the restriction ids as numbers: the dialog runs them as they are.
+    const bool sur = !etab.isEmpty();
+    // The value lists take the establishment as a bound parameter and name the restriction ids as
+    // numbers.
+    const QString e = QStringLiteral(":ETABLISSEMENT_ID");
+    const db::NamedValues p{{QStringLiteral("ETABLISSEMENT_ID"), etab}};
     // Every list drawn from the commitments offers only what the list itself lets the user see: the
     // same visibility clause, on the commitment the value comes from.
     const auto visiblesPour = [&](const QString& colonne) {
@@ -159,7 +153,6 @@ CritereList TdmEngagements::CriteresEngagements() const {
         v.replace(QStringLiteral(":RESTRICTION_SERVICE_ID"), QString::number(restrictionService_));
         v.replace(QStringLiteral(":RESTRICTION_DOMAINE_ID"), QString::number(restrictionDomaine_));
         v.replace(QStringLiteral(":RESTRICTION_ACTIVITE_ID"), QString::number(restrictionActivite_));
-        v.replace(QStringLiteral(":ETABLISSEMENT_ID"), e);
         return v;
     };
     const QString visibles = visiblesPour(QStringLiteral("E.ENGAGEMENT_ID"));
@@ -175,22 +168,22 @@ CritereList TdmEngagements::CriteresEngagements() const {
                              QStringLiteral(" AND UPPER(E.LIQUIDATION_TOTALE) <> 'O'") + visibles +
                              QStringLiteral(" ORDER BY E.NUMERO")
                        : QString(),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(), p);
     AjouterCritere(c, QStringLiteral("Service"), QStringLiteral("SREF.CODE"), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    lignes(QStringLiteral("SREF.CODE, SREF.LIBELLE"), QStringLiteral(" AND S.UTILISATION = 'D'"),
                           QStringLiteral("SREF.CODE")),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), p);
     AjouterCritere(c, QStringLiteral("Domaine"), QStringLiteral("DOM.CODE"), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    lignes(QStringLiteral("DOM.CODE, DOM.LIBELLE"),
                           QStringLiteral(" AND IFNULL(DOM.UTILISATION, '') <> 'R'"), QStringLiteral("DOM.CODE")),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), p);
     AjouterCritere(c, QStringLiteral("Activité"), QStringLiteral("AC.CODE"), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
                    lignes(QStringLiteral("AC.CODE, AC.LIBELLE"),
                           QStringLiteral(" AND IFNULL(AC.UTILISATION, '') <> 'R'"), QStringLiteral("AC.CODE")),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), p);
     AjouterCritere(c, QStringLiteral("Montant"), kTotalEngagement, tdMontant, QStringLiteral("1,2,5,6,7"), tsMontant);
     // A restricted user is offered the suppliers of the commitments he sees; anyone else every
     // supplier working with the establishment.
@@ -206,7 +199,7 @@ CritereList TdmEngagements::CriteresEngagements() const {
                                         "ON E.FOURNISSEUR_ID = F.FOURNISSEUR_ID WHERE E.ETABLISSEMENT_ID = ") +
                              e + QStringLiteral(" AND UPPER(E.LIQUIDATION_TOTALE) <> 'O'") + visibles +
                              QStringLiteral(" ORDER BY F.RAISON_SOCIALE"),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(), p);
     AjouterCritere(c, QStringLiteral("Origine appro."), QString(), tdOuiNon, QStringLiteral("8,9"), tsAucune, QString(),
                    QString(), QStringLiteral("E.APPROVISIONNEMENT_ID IS NOT NULL"));
     AjouterCritere(c, QStringLiteral("Date de saisie"), QStringLiteral("E.DATE_SAISIE"), tdDate,
@@ -226,7 +219,7 @@ CritereList TdmEngagements::CriteresEngagements() const {
                                                 "WHERE EE.ETABLISSEMENT_ID = ") +
                                  e + visiblesPour(QStringLiteral("EE.ENGAGEMENT_ID")) + QStringLiteral(" ORDER BY R.CODE")
                            : QString(),
-                       QStringLiteral("#0 - #1"));
+                       QStringLiteral("#0 - #1"), QString(), p);
         AjouterCritere(c, QStringLiteral("Procédure d'achat"),
                        kProcedure + QStringLiteral("SELECT NMP.NOMENCLATURE_MARCHE_ID FROM NOMENCLATURES_MARCHES NMP "
                                                    "JOIN PROCEDURES_ACHATS PAP ON PAP.PROCEDURE_ACHAT_ID = "
@@ -237,7 +230,7 @@ CritereList TdmEngagements::CriteresEngagements() const {
                                                 "WHERE EE.ETABLISSEMENT_ID = ") +
                                  e + visiblesPour(QStringLiteral("EE.ENGAGEMENT_ID")) + QStringLiteral(" ORDER BY P.LIBELLE")
                            : QString(),
-                       QStringLiteral("#1"));
+                       QStringLiteral("#1"), QString(), p);
     }
     return c;
 }

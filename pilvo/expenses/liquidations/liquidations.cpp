@@ -1,6 +1,5 @@
 #include "pilvo/expenses/liquidations/liquidations.h"
 
-#include <QRegularExpression>
 
 #include "framework/amount_decimals.h"
 #include "framework/exceptions.h"
@@ -66,12 +65,6 @@ const QString kImputationTexte = QStringLiteral("CONCAT(SR.CODE, ' - ', COALESCE
 // The liquidation's total, whatever the selection.
 const QString kTotalLiquidation = QStringLiteral(
     "(SELECT SUM(LT.MONTANT) FROM LIQUIDATIONS_IMPUTATIONS LT WHERE LT.LIQUIDATION_ID = L.LIQUIDATION_ID)");
-
-// An establishment code as it may be written into a value list's constant text (digits and capitals).
-bool codeSur(const QString& code) {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Z]{1,8}$"));
-    return re.match(code).hasMatch();
-}
 
 }  // namespace
 
@@ -167,13 +160,11 @@ QString TdmLiquidations::FiltreAttente() const {
 // ---------------------------------------------------------------------------------------------
 
 CritereList TdmLiquidations::DefinirCriteres() const {
-    // The value lists are constant texts: the establishment code is written in only once checked to
-    // be a plain code, the restriction ids are integers.
-    const QString etab = codeSur(session_.etablissementId) ? session_.etablissementId : QStringLiteral("?");
+    // The value lists take the establishment as a bound parameter; the restriction ids are integers.
+    const db::NamedValues etab{{QStringLiteral("ETABLISSEMENT_ID"), session_.etablissementId}};
     QString attente = QStringLiteral("FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = "
                                      "L.LIQUIDATION_ID ") +
                       kJointuresLigne + kJointuresLiquidation + QStringLiteral("WHERE ") + FiltreAttente();
-    attente.replace(QStringLiteral(":ETABLISSEMENT_ID"), QLatin1Char('\'') + etab + QLatin1Char('\''));
     attente.replace(QStringLiteral(":RESTRICTION_SERVICE"), QString::number(RestrictionService()));
     attente.replace(QStringLiteral(":RESTRICTION_DOMAINE"), QString::number(RestrictionDomaine()));
     attente.replace(QStringLiteral(":RESTRICTION_ACTIVITE"), QString::number(RestrictionActivite()));
@@ -183,32 +174,32 @@ CritereList TdmLiquidations::DefinirCriteres() const {
                    tsEntier);
     AjouterCritere(c, QStringLiteral("Service"), QStringLiteral("SR.CODE"), tdTexte, texte, tsListe,
                    QStringLiteral("SELECT DISTINCT SR.CODE, SR.LIBELLE ") + attente + QStringLiteral(" ORDER BY SR.CODE"),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), etab);
     AjouterCritere(c, QStringLiteral("Domaine"), QStringLiteral("D.CODE"), tdTexte, texte, tsListe,
                    QStringLiteral("SELECT DISTINCT D.CODE, D.LIBELLE ") + attente +
                        QStringLiteral(" AND D.CODE IS NOT NULL ORDER BY D.CODE"),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), etab);
     AjouterCritere(c, QStringLiteral("Activite"), QStringLiteral("A.CODE"), tdTexte, texte, tsListe,
                    QStringLiteral("SELECT DISTINCT A.CODE, A.LIBELLE ") + attente +
                        QStringLiteral(" AND A.CODE IS NOT NULL ORDER BY A.CODE"),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), etab);
     AjouterCritere(c, QStringLiteral("Compte"), QStringLiteral("CR.NUMERO"), tdTexte, texte, tsListe,
                    QStringLiteral("SELECT DISTINCT CR.NUMERO, CR.LIBELLE ") + attente +
                        QStringLiteral(" AND CR.NUMERO IS NOT NULL ORDER BY CR.NUMERO"),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(), etab);
     AjouterCritere(c, QStringLiteral("Date de saisie"), QStringLiteral("L.DATE_SAISIE"), tdDate,
                    QStringLiteral("1,2,5,6,7"), tsDate);
     AjouterCritere(c, QStringLiteral("Fournisseur"), QStringLiteral("F.RAISON_SOCIALE"), tdTexte, texte, tsListe,
                    QStringLiteral("SELECT DISTINCT F.RAISON_SOCIALE ") + attente +
                        QStringLiteral(" ORDER BY F.RAISON_SOCIALE"),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(), etab);
     // The liquidation's total, not a line's: the same condition in the list and in its prints.
     AjouterCritere(c, QStringLiteral("Montant"), kTotalLiquidation, tdMontant, QStringLiteral("1,2,5,6,7"),
                    tsMontant);
     AjouterCritere(c, QStringLiteral("Engagement"), QStringLiteral("E.NUMERO"), tdTexte, texte, tsListe,
                    QStringLiteral("SELECT DISTINCT E.NUMERO, F.RAISON_SOCIALE, E.REFERENCE ") + attente +
                        QStringLiteral(" AND E.NUMERO IS NOT NULL ORDER BY E.NUMERO"),
-                   QStringLiteral("#0 - #1 - #2"));
+                   QStringLiteral("#0 - #1 - #2"), QString(), etab);
     AjouterCritere(c, QStringLiteral("Origine"), QStringLiteral("OL.LIBELLE"), tdTexte, QStringLiteral("1,2"),
                    tsListe,
                    QStringLiteral("SELECT LIBELLE FROM ORIGINES_LIQUIDATIONS WHERE ORIGINE_LIQUIDATION_ID NOT IN "
@@ -231,18 +222,17 @@ CritereList TdmLiquidations::DefinirCriteres() const {
                                                        "LSM0.NOMENCLATURE_MARCHE_ID JOIN RUBRIQUES_MARCHES RM ON "
                                                        "RM.RUBRIQUE_MARCHE_ID = NM0.RUBRIQUE_MARCHE_ID")) +
                            QStringLiteral(" ORDER BY RM.CODE"),
-                       QStringLiteral("#0 - #1"));
+                       QStringLiteral("#0 - #1"), QString(), etab);
         AjouterCritere(c, QStringLiteral("Procédure d'achat"), QStringLiteral("<$$PROCEDURE$$>"), tdTexte,
                        QStringLiteral("1,2"), tsListe,
                        QStringLiteral("SELECT DISTINCT PA.LIBELLE FROM PROCEDURES_ACHATS PA WHERE "
-                                      "PA.ETABLISSEMENT_ID = '") +
-                           etab + QStringLiteral("' ORDER BY PA.LIBELLE"),
-                       QStringLiteral("#0"));
+                                      "PA.ETABLISSEMENT_ID = :ETABLISSEMENT_ID ORDER BY PA.LIBELLE"),
+                       QStringLiteral("#0"), QString(), etab);
     }
     AjouterCritere(c, QStringLiteral("N° de facture"), QStringLiteral("L.NO_FACTURE"), tdTexte, texte, tsListe,
                    QStringLiteral("SELECT DISTINCT L.NO_FACTURE ") + attente +
                        QStringLiteral(" AND COALESCE(L.NO_FACTURE, '') <> '' ORDER BY L.NO_FACTURE"),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(), etab);
     return c;
 }
 

@@ -1,7 +1,6 @@
 // The mandate list and the market-assignment list of the mandating window, their selection values
 // and totals, and the detail of one mandated row. Every value chosen or typed by the user is a bound
 // parameter; the only texts put together are the program's own fragments.
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "framework/main_data_module.h"
@@ -40,25 +39,24 @@ namespace {
 // The criteria of the mandate page: `partie` says for which part of the query their expressions are
 // written (the reimputation part dates a row by its reimputation and rejects it by its own
 // rejection; the printed list tests both rejections and the amount on the service and account).
-// An establishment code as it may be written into a value list's constant text (digits and capitals).
-bool codeSur(const QString& code) {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Z]{1,8}$"));
-    return re.match(code).hasMatch();
-}
-
 // The values the advanced selection offers for the establishment's mandated liquidations; none
-// without an establishment whose code can be quoted (the values are typed then).
+// without an establishment (the values are typed then). The establishment reaches the value list
+// as a bound parameter.
 struct ValeursMandatees {
     QString etablissement;
-    bool Offertes() const { return codeSur(etablissement); }
+    bool Offertes() const { return !etablissement.isEmpty(); }
     QString Sql(const QString& colonnes, const QString& jointures, const QString& tri, const QString& nonVide = QString()) const {
         if (!Offertes()) return {};
         return QStringLiteral("SELECT DISTINCT ") + colonnes +
                QStringLiteral(" FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
                               "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID ") +
-               jointures + QStringLiteral(" WHERE L.ETABLISSEMENT_ID = '") + etablissement +
-               QStringLiteral("' AND COALESCE(LI.MANDAT_ID, L.MANDAT_ID) IS NOT NULL") + nonVide +
+               jointures + QStringLiteral(" WHERE L.ETABLISSEMENT_ID = :ETABLISSEMENT_ID"
+                                          " AND COALESCE(LI.MANDAT_ID, L.MANDAT_ID) IS NOT NULL") + nonVide +
                QStringLiteral(" ORDER BY ") + tri;
+    }
+    db::NamedValues Parametres() const {
+        if (!Offertes()) return {};
+        return {{QStringLiteral("ETABLISSEMENT_ID"), etablissement}};
     }
     int Saisie() const { return Offertes() ? tsListe : tsAucune; }
 };
@@ -80,33 +78,39 @@ CritereList criteres(PartieListe partie, const ValeursMandatees& v = {}) {
                          QStringLiteral("JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR "
                                         "ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID"),
                          QStringLiteral("SR.CODE")),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(),
+                   v.Parametres());
     AjouterCritere(c, QStringLiteral("Domaine"), QStringLiteral("upper(D.CODE)"), tdTexte, texte, v.Saisie(),
                    v.Sql(QStringLiteral("D.CODE, D.LIBELLE"), QStringLiteral("JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID"),
                          QStringLiteral("D.CODE")),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(),
+                   v.Parametres());
     AjouterCritere(c, QStringLiteral("Activite"), QStringLiteral("upper(A.CODE)"), tdTexte, texte, v.Saisie(),
                    v.Sql(QStringLiteral("A.CODE, A.LIBELLE"), QStringLiteral("JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID"),
                          QStringLiteral("A.CODE")),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(),
+                   v.Parametres());
     AjouterCritere(c, QStringLiteral("Compte"), QStringLiteral("upper(COREF.numero)"), tdTexte, texte, v.Saisie(),
                    v.Sql(QStringLiteral("COREF.NUMERO, COREF.LIBELLE"),
                          QStringLiteral("JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES COREF "
                                         "ON COREF.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID"),
                          QStringLiteral("COREF.NUMERO")),
-                   QStringLiteral("#0 - #1"));
+                   QStringLiteral("#0 - #1"), QString(),
+                   v.Parametres());
     AjouterCritere(c, QStringLiteral("Date Mdt. (ou certif)"), date, tdDate, QStringLiteral("1,2,5,6,7"), tsDate);
     AjouterCritere(c, QStringLiteral("Fournisseur"), QStringLiteral("upper(F.raison_sociale)"), tdTexte, texte, v.Saisie(),
                    v.Sql(QStringLiteral("F.RAISON_SOCIALE"), QStringLiteral("JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID"),
                          QStringLiteral("F.RAISON_SOCIALE")),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(),
+                   v.Parametres());
     AjouterCritere(c, QStringLiteral("Montant"), montant, tdMontant, QStringLiteral("1,2,5,6,7"), tsMontant);
     AjouterCritere(c, QStringLiteral("Engagement"), QStringLiteral("upper(E.numero)"), tdTexte, texte, v.Saisie(),
                    v.Sql(QStringLiteral("E.NUMERO, F.RAISON_SOCIALE, COALESCE(E.REFERENCE, '')"),
                          QStringLiteral("JOIN ENGAGEMENTS E ON E.ENGAGEMENT_ID = L.ENGAGEMENT_ID "
                                         "LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = E.FOURNISSEUR_ID"),
                          QStringLiteral("E.NUMERO")),
-                   QStringLiteral("#0 - #1 - #2"));
+                   QStringLiteral("#0 - #1 - #2"), QString(),
+                   v.Parametres());
     AjouterCritere(c, QStringLiteral("Origine"), QStringLiteral("upper(OL.LIBELLE)"), tdTexte, QStringLiteral("1,2"), tsListe,
                    QStringLiteral("SELECT LIBELLE FROM ORIGINES_LIQUIDATIONS WHERE LIBELLE <> 'Externe' "
                                   "ORDER BY TRI"),
@@ -116,11 +120,13 @@ CritereList criteres(PartieListe partie, const ValeursMandatees& v = {}) {
     AjouterCritere(c, QStringLiteral("Commentaire"), QStringLiteral("upper(L.commentaire)"), tdTexte, texte, v.Saisie(),
                    v.Sql(QStringLiteral("L.COMMENTAIRE"), QString(), QStringLiteral("L.COMMENTAIRE"),
                          QStringLiteral(" AND COALESCE(L.COMMENTAIRE, '') <> ''")),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(),
+                   v.Parametres());
     AjouterCritere(c, QStringLiteral("N° de facture"), QStringLiteral("upper(L.NO_FACTURE)"), tdTexte, texte, v.Saisie(),
                    v.Sql(QStringLiteral("L.NO_FACTURE"), QString(), QStringLiteral("L.NO_FACTURE"),
                          QStringLiteral(" AND COALESCE(L.NO_FACTURE, '') <> ''")),
-                   QStringLiteral("#0"));
+                   QStringLiteral("#0"), QString(),
+                   v.Parametres());
     return c;
 }
 

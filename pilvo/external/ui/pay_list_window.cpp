@@ -278,8 +278,8 @@ TfrmVisuLiqExt::TfrmVisuLiqExt(QWidget* parent) : TfrmModeleVisu(parent) {
     ActionValider = new QAction(QStringLiteral("Valider"), this);
     AppliquerConseil(ActionValider, T("Valider|Valider l'ensemble des liquidations externes en attente "));
     connect(ActionValider, &QAction::triggered, this, guarded([this] { ActionValiderExecute(); }));
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
+    // No add nor delete here, whatever the access level.
+    RetirerActions({ActionAjouter, ActionSupprimer});
     AddUserToolAction(ActionValider);
     DBGrid_VisuListe->insertAction(ActionSeparateur3, ActionValider);
     MenuPropre(kTitre, {ActionModifier, ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionValider,
@@ -337,9 +337,6 @@ void TfrmVisuLiqExt::dsGrilleVisuDataChange() {
         completer = q.FieldByName(QStringLiteral("CHAPITRE_COMPTE")).AsString().contains(QLatin1Char('.')) &&
                     q.FieldByName(QStringLiteral("CODE_REJET")).AsString() == QLatin1String("N");
     }
-    // No add nor delete here, whatever the access level: setting the mode shows the template's ones again.
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
     ActionModifier->setVisible(maj);
     ActionModifier->setEnabled(maj && !rien && completer);
     ActionVisualiser->setEnabled(!rien);

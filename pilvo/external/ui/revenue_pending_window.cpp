@@ -478,9 +478,8 @@ TfrmVisuRecExtEnAttente::TfrmVisuRecExtEnAttente(QWidget* parent) : TfrmModeleVi
     ActionValider = new QAction(QStringLiteral("&Valider"), this);
     AppliquerConseil(ActionValider, QStringLiteral("Valider|Valider les recettes externes en attente"));
     connect(ActionValider, &QAction::triggered, this, guarded([this] { ActionValiderExecute(); }));
-    ActionAjouter->setVisible(false);
+    RetirerActions({ActionAjouter, ActionSupprimer});
     ActionAjouter->setEnabled(false);
-    ActionSupprimer->setVisible(false);
     AddUserToolAction(ActionValider);
     MenuPropre(kTitre, {ActionModifier, ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionValider,
                         ActionSeparateur3, ActionActualiser});

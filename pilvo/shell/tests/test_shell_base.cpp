@@ -13,6 +13,7 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "platform/db/statement.h"
 #include "platform/db/query.h"
 
@@ -139,6 +140,15 @@ TEST_F(Base, EstablishmentIsLoadedWithItsFlags) {
     EXPECT_EQ(annexe->versionEpcpId, -1);
     EXPECT_EQ(annexe->srhId, -1);
     EXPECT_FALSE(ChargerEtablissement(*c, QStringLiteral("9999999Z")));
+}
+
+// Under Pilvo's description a typed amount's minus sign is dropped: "-20" reads as 20.
+TEST(Description, AmountsReadWithoutTheirMinusSign) {
+    const ProgramDescription avant = currentProgram();
+    setCurrentProgram(Program());
+    EXPECT_EQ(NettoyerMontant(QStringLiteral("-1 234,50")), QStringLiteral("1234,50"));
+    EXPECT_EQ(StrToMontant(QStringLiteral("-20")), Currency::fromUnits(20));
+    setCurrentProgram(avant);
 }
 
 // The framework's establishment choice under Pilvo's description: its module, its accounting flag

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "framework/advanced_selection.h"
 #include "framework/extraction_writer.h"
 #include "framework/tools.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
@@ -134,6 +135,25 @@ TEST_F(ValidatedOrders, OrdinarySelectionsListOnlyValidatedOrdersWithArticles) {
     EXPECT_EQ(dm->tqGrilleVisuAppros.FieldByName(QStringLiteral("APPROVISIONNEMENT_ID")).AsInteger(), 2);
     EXPECT_EQ(dm->tqGrilleVisuAppros.FieldByName(QStringLiteral("MONTANT_ART")).AsCurrency(), montant("18518.52"));
     EXPECT_EQ(dm->tqGrilleVisuAppros.FieldByName(QStringLiteral("SERVICE")).AsString(), QStringLiteral("VS"));
+}
+
+// The advanced selection's value lists run with the establishment bound, never written into their
+// query: the order numbers offered are the establishment's validated orders.
+TEST_F(ValidatedOrders, TheAdvancedSelectionsValueListsTakeTheEstablishmentAsAParameter) {
+    const QString etablissement = state->Context().etablissementId;
+    ASSERT_FALSE(etablissement.isEmpty());
+    TdmSelectionsAvancees selections;
+    int listes = 0;
+    for (const objCritereSelection& c : dm->Criteres()) {
+        if (c.requeteValeurs.isEmpty()) continue;
+        ++listes;
+        EXPECT_FALSE(c.requeteValeurs.contains(etablissement)) << c.libelle.toStdString();
+        EXPECT_NO_THROW(selections.ValeursCritere(c)) << c.libelle.toStdString();
+    }
+    EXPECT_GE(listes, 8);
+    QStringList numeros;
+    for (const ValeurListe& v : selections.ValeursCritere(dm->Criteres()[0])) numeros << v.valeur;
+    EXPECT_EQ(numeros.join(QLatin1Char('|')), QStringLiteral("BC - 1|BC - 2|FS - 1"));
 }
 
 TEST_F(ValidatedOrders, AdvancedConditionsAreBoundAndMarkedCriteriaTestTheOrdersLines) {

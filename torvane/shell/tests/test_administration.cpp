@@ -648,6 +648,31 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
               "1,2,1");
 }
 
+// An older base's liquidation origins (labels and order as an older version wrote them, one label
+// missing): every update writes them as a new base has them.
+TEST_F(MiseAJour, GivesAnOlderBasesLiquidationOriginsTheirLabelsAndOrder) {
+    const QString attendu = QString::fromUtf8(
+        "I:Interne:1,M:Menues dépenses:2,D:DAO comptable:3,R:DAO régisseur:4,X:Sur extourne:5,"
+        "P:Liquidations externes:6,E:Externe:7");
+    const auto origines = [] {
+        return scalar("SELECT GROUP_CONCAT(CONCAT_WS(':', ORIGINE_LIQUIDATION_ID, LIBELLE, TRI) ORDER BY TRI, "
+                      "ORIGINE_LIQUIDATION_ID) FROM ORIGINES_LIQUIDATIONS");
+    };
+    sql("UPDATE ORIGINES_LIQUIDATIONS SET LIBELLE = 'DAO', TRI = 9 WHERE ORIGINE_LIQUIDATION_ID = 'D'");
+    sql("UPDATE ORIGINES_LIQUIDATIONS SET LIBELLE = 'Reg.', TRI = 1 WHERE ORIGINE_LIQUIDATION_ID = 'R'");
+    sql("DELETE FROM ORIGINES_LIQUIDATIONS WHERE ORIGINE_LIQUIDATION_ID = 'P' AND NOT EXISTS (SELECT 1 FROM "
+        "LIQUIDATIONS WHERE ORIGINE = 'P')");
+    ASSERT_NE(origines(), attendu);
+    Poste p;
+    prepare(p);
+    p.admin->MAJBase();
+    EXPECT_EQ(origines(), attendu);
+    // The next update, the version long applied, puts them right again.
+    sql("UPDATE ORIGINES_LIQUIDATIONS SET LIBELLE = 'Ext.' WHERE ORIGINE_LIQUIDATION_ID = 'E'");
+    p.admin->MAJBase();
+    EXPECT_EQ(origines(), attendu);
+}
+
 // A column whose type an older base holds otherwise is reported in the log and kept as it is: the
 // update never narrows nor changes what holds the users' data. Names in other letter case (older
 // files wrote some in lower case) are the same column and the same key to the server.

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
+#include "framework/tools.h"
 #include "platform/config/settings_store.h"
 #include "support_administration.h"
 
@@ -123,4 +124,13 @@ TEST(Start, AnIncompleteInstallationEndsTheProgram) {
     EXPECT_TRUE(r.terminate);
     ASSERT_EQ(r.shown.size(), 1u);
     EXPECT_EQ(r.shown[0], "L'installation du module Administration est incomplète. Impossible de lancer cette application.") << r.shown[0].toStdString();
+}
+
+// Under the administration program's description a typed amount's minus sign is dropped.
+TEST(Start, AmountsReadWithoutTheirMinusSign) {
+    const ProgramDescription avant = currentProgram();
+    setCurrentProgram(Program());
+    EXPECT_EQ(NettoyerMontant(QStringLiteral("-1 234,50")), QStringLiteral("1234,50"));
+    EXPECT_EQ(StrToMontant(QStringLiteral("-20")), Currency::fromUnits(20));
+    setCurrentProgram(avant);
 }

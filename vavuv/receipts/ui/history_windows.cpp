@@ -162,9 +162,7 @@ TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(QWidget* parent)
     edAtteindre->hide();
     mSelAvancee->hide();
     remplissage_ = false;
-    ActionAjouter->setVisible(false);
-    ActionModifier->setVisible(false);
-    ActionSupprimer->setVisible(false);
+    RetirerActions({ActionAjouter, ActionModifier, ActionSupprimer});
     MenuPropre(L("Historique des encaissements régisseurs"),
                {ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
     SetColumnToResize(kColonneReference);

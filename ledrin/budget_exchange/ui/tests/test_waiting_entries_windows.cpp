@@ -108,6 +108,16 @@ class Fenetres : public ::testing::Test {
 
 }  // namespace
 
+// Entries come from the budget program: none is deleted here, whatever the access mode.
+TEST_F(Fenetres, NoModeOffersToDelete) {
+    auto w = liste(qor::fmReadOnly);
+    for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+        w->SetFormMode(mode);
+        EXPECT_FALSE(w->ActionSupprimer->isVisible()) << mode;
+        EXPECT_EQ(w->ActionModifier->isVisible(), mode == qor::fmReadWrite) << mode;
+    }
+}
+
 // Modifier needs rows and read-write access; Visualiser and Imprimer need rows.
 TEST_F(Fenetres, ActionsByTabAndAccess) {
     struct Cas {

@@ -65,8 +65,7 @@ TfrmVisuEtatDevSoldeCompte::TfrmVisuEtatDevSoldeCompte(QWidget* parent)
         lbEtablissement->setContentsMargins(6, 4, 6, 4);
         rangee->insertWidget(0, lbEtablissement);
     }
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
+    RetirerActions({ActionAjouter, ActionSupprimer});
     ActionModifier->setText(L("Développer..."));
     ActionModifier->setToolTip(L("Développer le solde du compte"));
     ActionVisualiser->setText(L("Visualiser"));

@@ -35,8 +35,7 @@ TfrmVisuEtatDevSoldeCteTitres::TfrmVisuEtatDevSoldeCteTitres(QWidget* parent)
     auto* doc = new QWidget(pcVisuOnglet);
     (new QVBoxLayout(doc))->setContentsMargins(0, 0, 0, 0);
     pcVisuOnglet->addTab(doc, L("Document"));
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
+    RetirerActions({ActionAjouter, ActionSupprimer});
     ActionModifier->setText(L("Développer..."));
     ActionModifier->setToolTip(L("Développement le solde du compte titre"));
     ActionVisualiser->setText(L("Visualiser..."));

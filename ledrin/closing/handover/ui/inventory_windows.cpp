@@ -67,6 +67,7 @@ TfrmVisuInventaireAPPRO::TfrmVisuInventaireAPPRO(QWidget* parent) : TfrmModeleVi
     ligne->addWidget(edEtablissement, 1);
     static_cast<QVBoxLayout*>(listArea()->layout())->insertLayout(0, ligne);
     // "Justifier" is the template's Modifier; there is nothing to add or delete.
+    RetirerActions({ActionAjouter, ActionSupprimer});
     ActionJustifier = ActionModifier;
     ActionJustifier->setText(QStringLiteral("&Justifier"));
     ActionJustifier->setToolTip(QStringLiteral("Justifier"));
@@ -125,8 +126,6 @@ void TfrmVisuInventaireAPPRO::RefreshData() {
 void TfrmVisuInventaireAPPRO::dsGrilleVisuDataChange() {
     const bool rien = comptes_.empty();
     const bool rw = FormMode() == fmReadWrite;
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
     ActionJustifier->setVisible(true);
     ActionJustifier->setEnabled(rw && !rien);
     ActionImprimer->setEnabled(rw && !rien);

@@ -94,6 +94,24 @@ TEST_F(FenetrePlan, ActionsFollowTheNomenclatureAndTheAccessMode) {
     }
 }
 
+// The validated chart offers neither the free chart's add, change and delete nor its Visualiser,
+// whatever access mode follows; the free chart shows them by the mode.
+TEST_F(FenetrePlan, TheValidatedChartKeepsTheFreeChartsCommandsAwayAcrossModes) {
+    nomenclature(true);
+    auto w = ouvrir(fmReadOnly);
+    ASSERT_TRUE(w->ModeValide());
+    for (TFormMode mode : {fmReadWrite, fmReadOnly, fmReadWrite}) {
+        w->SetFormMode(mode);
+        for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer, w->ActionVisualiser})
+            EXPECT_FALSE(a->isVisible()) << a->text().toStdString() << " " << mode;
+        EXPECT_TRUE(w->ActionVisualiserCompteValide->isVisible()) << mode;
+    }
+    nomenclature(false);
+    auto libre = ouvrir(fmReadWrite);
+    for (QAction* a : {libre->ActionAjouter, libre->ActionModifier, libre->ActionSupprimer, libre->ActionVisualiser})
+        EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+}
+
 TEST_F(FenetrePlan, FreePlanAccountAddedRefusedTwiceAndDeleted) {
     nomenclature(false);
     auto w = ouvrir(fmReadWrite);

@@ -82,6 +82,8 @@ TEST_F(Historique, KeptToTheUsersEstablishments) {
     EXPECT_FALSE(restreint.RechercheCreanceTP(3).has_value());
     qor::TdmSelectionsAvancees valeurs;
     for (const auto& v : valeurs.ValeursCritere(restreint.Criteres()[3])) EXPECT_NE(v.valeur, "SRH");
+    // The user's number is bound to the value lists, never written into them.
+    for (const auto& c : restreint.Criteres()) EXPECT_FALSE(c.requeteValeurs.contains(QStringLiteral("4711")));
     Sql("DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 4711");
 }
 

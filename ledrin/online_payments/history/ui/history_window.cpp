@@ -156,9 +156,7 @@ TfrmVisuHistoCreancesTP::TfrmVisuHistoCreancesTP(QWidget* parent) : TfrmModeleVi
     dm_ = std::make_unique<TdmHistoCreancesTP>(*dmMain(), ContexteSession());
     MenuPropre(QStringLiteral("Historique des transferts"));
     ActionAjouter->setEnabled(false);
-    ActionAjouter->setVisible(false);
-    ActionModifier->setVisible(false);
-    ActionSupprimer->setVisible(false);
+    RetirerActions({ActionAjouter, ActionModifier, ActionSupprimer});
     edAtteindre->setMaxLength(13);
     cbSearch2 = new QComboBox(pnSelection);
     cbSearch2->setObjectName(QStringLiteral("cbSearch2"));

@@ -142,3 +142,26 @@ TEST(ListeEncaissementsTP, TheMainWindowOpensItWithItsOwnSelectionRowOnly) {
 }
 
 }  // namespace
+
+// Receipts come from the online-payment service: no access mode, read-write included, offers to add
+// or delete one.
+TEST(ListeEncaissementsTP, NoModeOffersToAddOrDelete) {
+    app();
+    PreparerBase();
+    Poste poste;
+    qor::SetDmMain(poste.dm.get());
+    qor::TEtablissement etablissement;
+    etablissement.Load(QString::fromLatin1(kCollege));
+    qor::EtablissementCourant = &etablissement;
+    {
+        TfrmVisuEncaissementsTP w;
+        for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+            w.SetFormMode(mode);
+            EXPECT_FALSE(w.ActionAjouter->isVisible()) << mode;
+            EXPECT_FALSE(w.ActionSupprimer->isVisible()) << mode;
+            EXPECT_EQ(w.ActionModifier->isVisible(), mode == qor::fmReadWrite) << mode;
+        }
+    }
+    qor::EtablissementCourant = nullptr;
+    qor::SetDmMain(nullptr);
+}

@@ -72,6 +72,17 @@ TEST_F(Historique, TheMenuShowsEveryEditedPaymentThenOneEstablishmentOrAccount) 
 }
 
 // The reference column takes the grid's spare width.
+// The history of edited payment orders: no access mode, read-write included, offers to add or delete.
+TEST_F(Historique, NoModeOffersToAddOrDelete) {
+    auto w = ouvrir(fmReadOnly, false, {}, {}, 0);
+    ASSERT_TRUE(w);
+    for (TFormMode mode : {fmReadWrite, fmReadOnly, fmReadWrite}) {
+        w->SetFormMode(mode);
+        EXPECT_FALSE(w->ActionAjouter->isVisible()) << mode;
+        EXPECT_FALSE(w->ActionSupprimer->isVisible()) << mode;
+    }
+}
+
 TEST_F(Historique, TheReferenceTakesTheSpareWidth) {
     auto w = ouvrir(fmReadWrite, false, {}, {}, 0);
     ASSERT_TRUE(w);

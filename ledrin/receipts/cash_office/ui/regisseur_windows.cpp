@@ -489,6 +489,8 @@ bool TfrmDetailEncaissementRegisseur::Enregistrer() {
 TfrmVisuEncaissementRegisseur::TfrmVisuEncaissementRegisseur(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(QStringLiteral("frmVisuEncaissementRegisseur"));
     MenuPropre(QString::fromUtf8("Encaissements régisseur"));
+    // Receipts come from the cash office: none is added here.
+    RetirerActions({ActionAjouter});
     chargement_ = true;
     dm_ = std::make_unique<TdmEncaissementRegisseur>(*dmMain(), ContexteSession());
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
@@ -625,7 +627,6 @@ void TfrmVisuEncaissementRegisseur::dsGrilleVisuDataChange() {
     const bool rw = FormMode() == fmReadWrite;
     const bool lignes = dm_->qrGrilleVisu.Active() && !dm_->qrGrilleVisu.IsEmpty();
     ActionAjouter->setEnabled(false);
-    ActionAjouter->setVisible(false);
     ActionModifier->setEnabled(rw && lignes);
     ActionSupprimer->setEnabled(rw && lignes);
     ActionVisualiser->setEnabled(lignes);

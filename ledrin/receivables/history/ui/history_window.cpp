@@ -220,9 +220,7 @@ TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(TdmMain& dm, const Sessio
     cbOrigine = new QComboBox(pnSelection);
     cbOrigine->setObjectName(QStringLiteral("cbOrigine"));
     cbOrigine->addItems(LibellesOrigines());
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
-    ActionModifier->setVisible(false);
+    RetirerActions({ActionAjouter, ActionSupprimer, ActionModifier});
     ActionExtraire = new QAction(QStringLiteral("&Extraire"), this);
     ActionExtraire->setObjectName(QStringLiteral("ActionExtraire"));
     AppliquerConseil(ActionExtraire, QStringLiteral("Extraire|Extraire les données"));
@@ -398,9 +396,6 @@ void TfrmVisuHistoEncaissements::RefreshData() {
 void TfrmVisuHistoEncaissements::dsGrilleVisuDataChange() {
     if (!ActionExtraire) return;
     const bool rien = NombreLignes() == 0;
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
-    ActionModifier->setVisible(false);
     ActionVisualiser->setEnabled(!rien);
     ActionImprimer->setEnabled(!rien);
     ActionExtraire->setEnabled(!rien);

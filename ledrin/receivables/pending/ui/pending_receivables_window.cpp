@@ -137,8 +137,7 @@ void TfrmVisuCreancesEnAttente::construire() {
     cbOrigine->setObjectName(QStringLiteral("cbOrigine"));
     cbNature = new QComboBox(pnSelection);
     cbNature->setObjectName(QStringLiteral("cbNature"));
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
+    RetirerActions({ActionAjouter, ActionSupprimer});
     ActionModifierTout = actionPropre(this, "ActionModifierTout", QStringLiteral("Modifier &Tout..."),
                                       QStringLiteral("Modifier Tout|Donner un compte de liaison aux créances "
                                                      "sélectionnées, ou à toutes sans sélection"));
@@ -353,8 +352,6 @@ void TfrmVisuCreancesEnAttente::dsGrilleVisuDataChange() {
     if (!ActionValider) return;
     const bool lignes = NombreLignes() > 0;
     const bool rw = FormMode() == fmReadWrite;
-    ActionAjouter->setVisible(false);
-    ActionSupprimer->setVisible(false);
     ActionModifier->setEnabled(rw && lignes);
     ActionModifierTout->setVisible(rw);
     ActionModifierTout->setEnabled(rw && lignes);

@@ -81,6 +81,16 @@ TEST_F(HistoryWindows, AMandatesPiecesChangeThroughItsDialogAndAViewWritesNothin
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// A history: no access mode, read-write included, offers to add or delete.
+TEST_F(HistoryWindows, NoModeOffersToAddOrDelete) {
+    TfrmVisuHistoReversements w;
+    for (TFormMode mode : {fmReadWrite, fmReadOnly, fmReadWrite}) {
+        w.SetFormMode(mode);
+        EXPECT_FALSE(w.ActionAjouter->isVisible()) << mode;
+        EXPECT_FALSE(w.ActionSupprimer->isVisible()) << mode;
+    }
+}
+
 TEST_F(HistoryWindows, AReadOnlyUserCannotModify) {
     TfrmVisuHistoReversements w;
     w.SetFormMode(fmReadOnly);

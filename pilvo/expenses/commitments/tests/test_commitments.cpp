@@ -810,7 +810,7 @@ TEST_F(Engagements, TheRestrictedBursarsValueListsOfferOnlyWhatHeMaySee) {
         const auto a = attendu.find(critere.libelle);
         if (a == attendu.end()) continue;
         ++listes;
-        auto q = db::OpenStatement(c, critere.requeteValeurs);
+        auto q = db::OpenStatement(c, critere.requeteValeurs, critere.parametresValeurs);
         QStringList valeurs;
         for (q->First(); !q->Eof(); q->Next()) valeurs << q->Fields(0).AsString().trimmed();
         EXPECT_EQ(valeurs.join(','), a->second) << critere.libelle.toStdString();

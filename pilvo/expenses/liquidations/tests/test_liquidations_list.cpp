@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db/testing/printers.h"
+#include "framework/advanced_selection.h"
 #include "framework/transaction_guard.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
@@ -288,6 +289,27 @@ TEST_F(Liste, TheSelectionCombosOfferTheWaitingLiquidationsValues) {
     EXPECT_EQ(textes(slEngagement), QStringLiteral("5201=17 - BETA"));
     EXPECT_EQ(textes(slNoFacture), QStringLiteral("FA-001=FA-001|fa-777=fa-777"));
     EXPECT_EQ(textes(slIncompletes), QString());
+}
+
+// The advanced selection's value lists offer the establishment's waiting liquidations only, the
+// establishment bound to their query rather than written into it.
+TEST_F(Liste, TheAdvancedSelectionsValueListsOfferTheEstablishmentsWaitingLiquidations) {
+    const struct {
+        const char* libelle;
+        const char* valeurs;
+    } cas[] = {{"Fournisseur", "ALPHA,BETA"}, {"N° de facture", "FA-001,fa-777"}, {"Engagement", "17"}};
+    TdmSelectionsAvancees selections;
+    const CritereList c = dm->DefinirCriteres();
+    for (const auto& k : cas) {
+        const auto critere = std::find_if(c.begin(), c.end(), [&](const objCritereSelection& x) {
+            return x.libelle == QString::fromUtf8(k.libelle);
+        });
+        ASSERT_NE(critere, c.end()) << k.libelle;
+        EXPECT_FALSE(critere->requeteValeurs.contains(QStringLiteral("0750001A"))) << k.libelle;
+        QStringList valeurs;
+        for (const ValeurListe& v : selections.ValeursCritere(*critere)) valeurs << v.valeur;
+        EXPECT_EQ(valeurs.join(QLatin1Char(',')), QString::fromLatin1(k.valeurs)) << k.libelle;
+    }
 }
 
 TEST(Lookups, BudgetLinesAccountsAndServicesAreTheEstablishmentsOwn) {

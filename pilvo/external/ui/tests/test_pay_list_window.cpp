@@ -241,6 +241,19 @@ TEST_F(FenetresPayes, ARecordWithoutBudgetLineShowsTheChapterAndAccountItsCodesN
     form.FermerFenetres();
 }
 
+// Received pay records are validated, never added or deleted here, whatever the access mode.
+TEST_F(FenetresPayes, NoModeOffersToAddOrDelete) {
+    TMainForm form(pilvo::Program());
+    TfrmVisuLiqExt::Ouvrir(QString(), fmReadOnly);
+    TfrmVisuLiqExt* w = Liste(form);
+    ASSERT_NE(w, nullptr);
+    for (TFormMode mode : {fmReadWrite, fmReadOnly, fmReadWrite}) {
+        w->SetFormMode(mode);
+        EXPECT_FALSE(w->ActionAjouter->isVisible()) << mode;
+        EXPECT_FALSE(w->ActionSupprimer->isVisible()) << mode;
+    }
+}
+
 TEST_F(FenetresPayes, AReadOnlyUserLooksOnly) {
     TMainForm form(pilvo::Program());
     TfrmVisuLiqExt::Ouvrir(QString(), fmReadOnly);

@@ -227,6 +227,20 @@ TEST_F(FenetresRecettesExternes, ACreditNoteOfZeroNeedsNoDocumentAndWritesNothin
     form.FermerFenetres();
 }
 
+// Received revenues are validated, never added or deleted here, whatever the access mode.
+TEST_F(FenetresRecettesExternes, NoModeOffersToAddOrDelete) {
+    TMainForm form(pilvo::Program());
+    TfrmVisuRecExtEnAttente::Ouvrir(QString(), fmReadOnly);
+    TfrmVisuRecExtEnAttente* w = FindChildWindow<TfrmVisuRecExtEnAttente>();
+    ASSERT_NE(w, nullptr);
+    for (TFormMode mode : {fmReadWrite, fmReadOnly, fmReadWrite}) {
+        w->SetFormMode(mode);
+        EXPECT_FALSE(w->ActionAjouter->isVisible()) << mode;
+        EXPECT_FALSE(w->ActionSupprimer->isVisible()) << mode;
+        EXPECT_EQ(w->ActionModifier->isVisible(), mode == fmReadWrite) << mode;
+    }
+}
+
 TEST_F(FenetresRecettesExternes, AReadOnlyUserLooksAndNeverWrites) {
     TMainForm form(pilvo::Program());
     TfrmVisuRecExtEnAttente::Ouvrir(QString(), fmReadOnly);

@@ -45,6 +45,16 @@ class FenetreHistorique : public Historique {
     }
 };
 
+// A history: no access mode, read-write included, offers to add, change or delete.
+TEST_F(FenetreHistorique, NoModeOffersToAddChangeOrDelete) {
+    TfrmVisuHistoEncaissements w;
+    for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+        w.SetFormMode(mode);
+        for (QAction* a : {w.ActionAjouter, w.ActionModifier, w.ActionSupprimer})
+            EXPECT_FALSE(a->isVisible()) << a->text().toStdString() << " " << mode;
+    }
+}
+
 TEST_F(FenetreHistorique, KindsOriginsAndTheAdvancedSelectionFilterTheList) {
     TfrmVisuHistoEncaissements w;
     w.SetFormMode(qor::fmReadOnly);

@@ -117,6 +117,16 @@ TEST_F(Fenetres, ATotalThatIsNotTheBalanceKeepsTheDialogOpen) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM DEVELOPPEMENTS"), 0);
 }
 
+// A balance is developed, never added or deleted, whatever the access mode.
+TEST_F(Fenetres, NoModeOffersToAddOrDelete) {
+    TfrmVisuEtatDevSoldeCompte w;
+    for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+        w.SetFormMode(mode);
+        EXPECT_FALSE(w.ActionAjouter->isVisible()) << mode;
+        EXPECT_FALSE(w.ActionSupprimer->isVisible()) << mode;
+    }
+}
+
 TEST_F(Fenetres, AReadOnlyUserOnlyViews) {
     TfrmVisuEtatDevSoldeCompte w;
     w.SetFormMode(qor::fmReadOnly);

@@ -24,6 +24,16 @@ namespace {
 
 class FenetresTitres : public developments_ui_test::FenetreDev {};
 
+// A securities account's balance is developed, never added or deleted, whatever the access mode.
+TEST_F(FenetresTitres, NoModeOffersToAddOrDelete) {
+    TfrmVisuEtatDevSoldeCteTitres w;
+    for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+        w.SetFormMode(mode);
+        EXPECT_FALSE(w.ActionAjouter->isVisible()) << mode;
+        EXPECT_FALSE(w.ActionSupprimer->isVisible()) << mode;
+    }
+}
+
 TEST_F(FenetresTitres, TicketsTypedAndSaved) {
     Ecriture(kCollege, 3, 8, "42", "CF", QLatin1Char('I'));  // 861: 42,00 debit
     TfrmVisuEtatDevSoldeCteTitres w;

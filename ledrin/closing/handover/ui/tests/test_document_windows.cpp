@@ -205,6 +205,17 @@ TEST_F(Inventaire, SwitchingALineToAGlobalValueEmptiesItsAmounts) {
     EXPECT_EQ(Lignes(), "Farine,H,0.0000,0.0000,120.0000,");
 }
 
+// The inventory's accounts are justified, never added or deleted, whatever the access mode.
+TEST_F(Inventaire, NoModeOffersToAddOrDelete) {
+    auto w = Fenetre(qor::fmReadOnly);
+    for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+        w->SetFormMode(mode);
+        EXPECT_FALSE(w->ActionAjouter->isVisible()) << mode;
+        EXPECT_FALSE(w->ActionSupprimer->isVisible()) << mode;
+        EXPECT_TRUE(w->ActionJustifier->isVisible()) << mode;
+    }
+}
+
 TEST_F(Inventaire, ReadOnlyAccessOnlyViews) {
     Ecriture(kCollege, 6, 2, "3.765");
     auto w = Fenetre(qor::fmReadOnly);

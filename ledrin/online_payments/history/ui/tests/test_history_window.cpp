@@ -27,6 +27,16 @@ class FenetreHistorique : public ledrin_test::FenetreSurPoste {
     void Preparer() override { PreparerTransferts(); }
 };
 
+// A history: no access mode, read-write included, offers to add, change or delete.
+TEST_F(FenetreHistorique, NoModeOffersToAddChangeOrDelete) {
+    TfrmVisuHistoCreancesTP w;
+    for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+        w.SetFormMode(mode);
+        for (QAction* a : {w.ActionAjouter, w.ActionModifier, w.ActionSupprimer})
+            EXPECT_FALSE(a->isVisible()) << a->text().toStdString() << " " << mode;
+    }
+}
+
 TEST_F(FenetreHistorique, SelectionsDetailAndPrint) {
     // The receivable the detail opens on (the last row) and the one before it: its quarter's field and
     // label are shown only for a quarter.

@@ -68,6 +68,19 @@ class FenetresRegisseur : public ::testing::Test {
     qor::ScopedMessageDialog installee{boite};
 };
 
+// The receipts come from the cash office: no access mode, read-write included, offers to add one.
+TEST_F(FenetresRegisseur, NoModeOffersToAdd) {
+    auto* w = TfrmVisuEncaissementRegisseur::ShowCreate(QString::fromUtf8("Encaissements régisseur en attente"), qor::fmReadOnly);
+    ASSERT_TRUE(w);
+    for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+        w->SetFormMode(mode);
+        EXPECT_FALSE(w->ActionAjouter->isVisible()) << mode;
+        EXPECT_EQ(w->ActionSupprimer->isVisible(), mode == qor::fmReadWrite) << mode;
+    }
+    w->close();
+    delete w;
+}
+
 TEST_F(FenetresRegisseur, ListAndAccess) {
     struct Cas {
         qor::TFormMode mode;

@@ -69,6 +69,16 @@ class FenetreHistorique : public ::testing::Test {
 
 }  // namespace
 
+// A history: no access mode, read-write included, offers to add, change or delete.
+TEST_F(FenetreHistorique, NoModeOffersToAddChangeOrDelete) {
+    auto w = fenetre(College());
+    for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+        w->SetFormMode(mode);
+        for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer})
+            EXPECT_FALSE(a->isVisible()) << a->text().toStdString() << " " << mode;
+    }
+}
+
 TEST_F(FenetreHistorique, FromTheBalanceItListsThePaymentAccountOrSaysThereIsNothing) {
     const struct {
         const char* quoi;

@@ -51,6 +51,18 @@ class FenetreAttente : public ::testing::Test {
 
 }  // namespace
 
+// Waiting receivables are received, never added or deleted here, whatever the access mode.
+TEST_F(FenetreAttente, NoModeOffersToAddOrDelete) {
+    enAttente(990961, comptes.divers);
+    TfrmVisuCreancesEnAttente w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadOnly);
+    for (qor::TFormMode mode : {qor::fmReadWrite, qor::fmReadOnly, qor::fmReadWrite}) {
+        w.SetFormMode(mode);
+        EXPECT_FALSE(w.ActionAjouter->isVisible()) << mode;
+        EXPECT_FALSE(w.ActionSupprimer->isVisible()) << mode;
+        EXPECT_EQ(w.ActionModifier->isVisible(), mode == qor::fmReadWrite) << mode;
+    }
+}
+
 TEST_F(FenetreAttente, ValidationWaitsForEveryAccount) {
     enAttente(990961, comptes.divers);
     enAttente(990962, 0);
