@@ -821,3 +821,58 @@ TEST_F(SupplyOrderDialog, AReceivedCopyMovedOntoATakenNumberTakesTheSeriesNextOn
     EXPECT_TRUE(premier > 0);
     EXPECT_FALSE(state->dm->InTransaction());
 }
+
+// The imputation frame's "Ajouter" clicked before any series is chosen: the dialog's own warning, the
+// focus sent to "Série", no line entered.
+TEST_F(SupplyOrderDialog, TheFramesAddWithoutASeriesSendsTheUserToTheSeries) {
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_LT(d.cbSeries->currentIndex(), 0);
+    d.CadreImputation->Liste()->setFocus();
+    const auto& boutons = d.CadreImputation->BoutonsLignes();
+    ASSERT_FALSE(boutons.isEmpty());
+    QTest::mouseClick(boutons.front(), Qt::LeftButton);
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Vous devez sélectionner une série.")});
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages().front().kind, mtWarning);
+    EXPECT_EQ(d.focusWidget(), d.cbSeries);
+    EXPECT_EQ(d.Lignes().Count(), 0);
+}
+
+// An order saved as a model, then a new order made from it: "D'après un modèle" stays ticked over the
+// loaded model with the groups open; unticking it clears what the model brought.
+TEST_F(SupplyOrderDialog, AChosenModelKeepsItsBoxTickedAndUntickingItClearsTheOrder) {
+    {
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        remplirCommande(d);
+        d.chkModele->setChecked(true);
+        ASSERT_TRUE(d.Valider()) << textes(messages).join(QLatin1Char('|')).toStdString();
+    }
+    messages.Clear();
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_EQ(d.cbModeles->count(), 1);
+    QTest::mouseClick(d.chkDapresModele, Qt::LeftButton);
+    ASSERT_TRUE(d.chkDapresModele->isChecked());
+    EXPECT_TRUE(d.cbModeles->isEnabled());
+    EXPECT_FALSE(d.cbSeries->isEnabled());
+    d.cbModeles->setFocus();
+    QTest::keyClick(d.cbModeles, Qt::Key_Down);
+    ASSERT_EQ(d.cbModeles->currentIndex(), 0);
+    EXPECT_TRUE(d.chkDapresModele->isChecked());
+    EXPECT_TRUE(d.cbSeries->isEnabled());
+    EXPECT_EQ(d.cbSeries->currentData().toString(), QStringLiteral("68001"));
+    EXPECT_EQ(d.Articles().size(), 1u);
+    EXPECT_FALSE(d.chkModele->isChecked());
+
+    QTest::mouseClick(d.chkDapresModele, Qt::LeftButton);
+    EXPECT_FALSE(d.chkDapresModele->isChecked());
+    EXPECT_TRUE(d.cbSeries->isEnabled());
+    EXPECT_LT(d.cbSeries->currentIndex(), 0);
+    EXPECT_TRUE(d.Articles().empty());
+    EXPECT_EQ(d.Lignes().Count(), 0);
+    EXPECT_EQ(d.lbTTC->text(), QStringLiteral("0"));
+    EXPECT_TRUE(messages.Messages().empty());
+}
