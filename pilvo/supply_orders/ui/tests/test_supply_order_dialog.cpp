@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -18,6 +19,7 @@
 #include "pilvo/supply_orders/ui/supply_order_dialog.h"
 #include "pilvo/supply_orders/ui/supply_orders_window.h"
 #include "framework/ui/tests/support_application.h"
+#include "pilvo/market/ui/market_split_dialog.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -875,4 +877,45 @@ TEST_F(SupplyOrderDialog, AChosenModelKeepsItsBoxTickedAndUntickingItClearsTheOr
     EXPECT_EQ(d.Lignes().Count(), 0);
     EXPECT_EQ(d.lbTTC->text(), QStringLiteral("0"));
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+namespace {
+// The help context of the market split dialog that "Détail ..." opens; 0 when none opened.
+int aideDuDetailMarche(TfrmDetailAppro& d) {
+    int aide = 0;
+    QTimer::singleShot(0, [&aide] {
+        if (auto* m = qobject_cast<market::TfrmVisuAffectationMarche*>(QApplication::activeModalWidget())) {
+            aide = m->HelpContext();
+            m->reject();
+        }
+    });
+    QTest::mouseClick(d.pnMarche->Detail, Qt::LeftButton);
+    return aide;
+}
+}  // namespace
+
+// The market split opened from the order: its entry help from the entry window, its own help when the
+// order is viewed from another window.
+TEST_F(SupplyOrderDialog, TheMarketSplitsHelpFollowsWhereTheOrderWasOpened) {
+    {
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        d.show();
+        remplirCommande(d);
+        d.pnMarche->SetIsMarche(true);
+        ASSERT_TRUE(d.pnMarche->Detail->isEnabled());
+        EXPECT_EQ(aideDuDetailMarche(d), 3241);
+    }
+    Appro(base(), 68601, 68001, "N", "5", "O", "12.50");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET MARCHE = 'O' WHERE APPROVISIONNEMENT_ID = 68601");
+    int aide = 0;
+    SetExecuteurDialogue([&](QDialog& dlg) {
+        auto& d = dynamic_cast<TfrmDetailAppro&>(dlg);
+        d.show();
+        EXPECT_TRUE(d.pnMarche->Detail->isEnabled());
+        aide = aideDuDetailMarche(d);
+        d.reject();
+        return d.result();
+    });
+    TfrmDetailAppro::VoirApprovisionnement(*state->dm, state->Context(), 68601);
+    EXPECT_EQ(aide, 3292);
 }
