@@ -104,6 +104,8 @@ TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session,
     for (const auto& [colonne, caracteres] : {std::pair{1, 16}, std::pair{2, 18}, std::pair{3, 12}, std::pair{5, 20}})
         grille->setColumnWidth(colonne, caracteres * chiffre + 2 * grille->style()->pixelMetric(QStyle::PM_HeaderMargin));
     grille->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    // However narrow the window, the supplier's column keeps a readable width.
+    grille->horizontalHeader()->setMinimumSectionSize(64);
     droite->addWidget(grille);
     h->addLayout(droite, 3);
     const auto action = [this](const char* nom, const char* texte, const char* conseil) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QTest>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QToolBar>
@@ -486,6 +487,11 @@ TEST_F(DocumentsWindow, TheGridsColumnsKeepTheirWidthsAndTheSupplierTakesTheRest
     EXPECT_GE(w->grille->columnWidth(2), 18 * chiffre);
     EXPECT_GE(w->grille->columnWidth(5), 20 * chiffre);
     EXPECT_LT(w->grille->columnWidth(3), w->grille->columnWidth(1));
+    // A narrow window still leaves the supplier 64 pixels.
+    w->resize(500, 300);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_GE(w->grille->columnWidth(4), 64);
     for (int n : {0, 1}) {
         w->SelectionnerNoeud(n);
         ASSERT_GT(w->grille->rowCount(), 0) << n;
