@@ -101,8 +101,9 @@ TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session,
     // Service, amount, state and reference keep their width in characters; the supplier takes what
     // is left.
     const int chiffre = grille->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int marges = 2 * grille->style()->pixelMetric(QStyle::PM_HeaderMargin);
     for (const auto& [colonne, caracteres] : {std::pair{1, 16}, std::pair{2, 18}, std::pair{3, 12}, std::pair{5, 20}})
-        grille->setColumnWidth(colonne, caracteres * chiffre + 2 * grille->style()->pixelMetric(QStyle::PM_HeaderMargin));
+        grille->setColumnWidth(colonne, caracteres * chiffre + marges);
     grille->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     // However narrow the window, the supplier's column keeps a readable width.
     grille->horizontalHeader()->setMinimumSectionSize(64);
