@@ -33,45 +33,49 @@ struct TMembre {
     const char* logSuppr;
     const char* logCheck;
     int elargie;
+    const char* objet;  // what the operations are named after: "Supprimer" + objet
 };
 
 const TMembre kMembres[] = {
     {TParametre::PointLivraison, "TABLIVRAISON", "POINTS_LIVRAISON", "POINT_LIVRAISON_ID", "LIBELLE", "LIBELLE", false,
      "LIBELLE", "Libellé point de livraison dupliqué", "Libellé point de livraison dupliqué",
      "PILVO : Erreur à la création d'un point de livraison : ", "PILVO : Erreur à la modification d'un point de livraison : ",
-     "PILVO : Erreur à la suppression d'un point de livraison - ", "Pilvo : Erreur à la lecture des infos d'un point de livraison", 0},
+     "PILVO : Erreur à la suppression d'un point de livraison - ", "Pilvo : Erreur à la lecture des infos d'un point de livraison",
+     0, "PointLivraison"},
     {TParametre::Message, "TABMESSAGES", "MESSAGES", "MESSAGE_ID", "LIBELLE", "LIBELLE", false, "LIBELLE",
      "Libellé message dupliqué", "Libellé message dupliqué", "PILVO : Erreur à la création d'un message : ",
      "PILVO : Erreur à la modification d'un message : ", "PILVO : Erreur à la suppression d'un message - ",
-     "Pilvo : Erreur à la lecture des infos d'un message", 0},
+     "Pilvo : Erreur à la lecture des infos d'un message", 0, "Message"},
     {TParametre::Signataire, "TABSIGNATAIRES", "SIGNATAIRES", "SIGNATAIRE_ID", "NOM, GRADE", "NOM", false, "NOM,GRADE",
      "Nom signataire dupliqué", "Nom signataire dupliqué", "PILVO : Erreur à la création d'un signataire : ",
      "PILVO : Erreur à la modification d'un signataire : ", "PILVO : Erreur à la suppression d'un signataire - ",
-     "Pilvo : Erreur à la lecture des infos d'un signataire", 0},
+     "Pilvo : Erreur à la lecture des infos d'un signataire", 0, "Signataire"},
     {TParametre::Destinataire, "TABDESTINATAIRES", "DESTINATAIRES", "DESTINATAIRE_ID", "LIBELLE", "LIBELLE", false,
      "LIBELLE", "Libellé destinataire dupliqué", "Libellé destinataire dupliqué",
      "PILVO : Erreur à la création d'un destinataire : ", "PILVO : Erreur à la modification d'un destinataire : ",
-     "PILVO : Erreur à la suppression d'un destinataire - ", "Pilvo : Erreur à la lecture des infos d'un destinataire", 0},
+     "PILVO : Erreur à la suppression d'un destinataire - ", "Pilvo : Erreur à la lecture des infos d'un destinataire",
+     0, "Destinataire"},
     {TParametre::CodeService, "TABCODESERVICE", "CODES_SERVICES", "CODE_SERVICE_ID", "CODE_SERVICE, LIBELLE_SERVICE",
      "CODE_SERVICE", false, "CODE_SERVICE", "Libellé code service dupliqué", "code service dupliqué",
      "PILVO : Erreur à la création d'un code service : ", "PILVO : Erreur à la modification d'un code service : ",
-     "PILVO : Erreur à la suppression d'un code service - ", "Pilvo : Erreur à la lecture des infos d'un code service", 1},
+     "PILVO : Erreur à la suppression d'un code service - ", "Pilvo : Erreur à la lecture des infos d'un code service",
+     1, "CodeService"},
     {TParametre::TauxTVA, "TABTVA", "TVA", "TVA_ID", "TAUX", "TAUX, TVA_ID", false, "TAUX", "Taux de TVA dupliqué",
      "Taux de TVA dupliqué", "PILVO : Erreur à la création d'un taux de tva : ",
      "PILVO : Erreur à la modification d'un taux de TVA : ", "PILVO : Erreur à la suppression d'un taux de TVA - ",
-     "Pilvo : Erreur à la lecture des infos d'un taux de TVA", 3},
+     "Pilvo : Erreur à la lecture des infos d'un taux de TVA", 3, "TauxTVA"},
     {TParametre::Operation, "TABOPPARTICULIERES", "OPERATIONS_PARTICULIERES", "OPERATION_ID",
      "CODE, LIBELLE, MONTANT, COMMENTAIRE", "CODE", true, "CODE,LIBELLE,MONTANT", "Code opération dupliqué",
      "Code opération dupliqué", "PILVO : Erreur à la création d'une opération particulière : ",
      "PILVO : Erreur à la modification d'une opération particulière : ",
      "PILVO : Erreur à la suppression d'une opération particulière - ",
-     "Pilvo : Erreur à la lecture des infos d'une opération particulière", 1},
+     "Pilvo : Erreur à la lecture des infos d'une opération particulière", 1, "Operation"},
     {TParametre::Serie, "TABSERIES", "SERIES", "SERIE_ID",
      "CODE, LIBELLE, UPPER(ENGAGEMENT) AS ENGAGEMENT, NB_EXEMPLAIRES, UPPER(DATE_LIVRAISON) AS DATE_LIVRAISON, "
      "SIGNATAIRE1_ID, SIGNATAIRE2_ID",
      "CODE", true, "CODE,LIBELLE", "Code série dupliqué", "Code série dupliqué",
      "PILVO : Erreur à la création d'une série : ", "PILVO : Erreur à la modification d'une série : ",
-     "PILVO : Erreur à la suppression d'une série - ", "Pilvo : Erreur à la lecture des infos d'une série", 1},
+     "PILVO : Erreur à la suppression d'une série - ", "Pilvo : Erreur à la lecture des infos d'une série", 1, "Serie"},
 };
 
 const TMembre& membre(TParametre p) {
@@ -337,7 +341,7 @@ void Tdmapprovisionnement::ModifierSerie(const QString& code, const QString& lib
 void Tdmapprovisionnement::SupprimerParametre(TParametre p) {
     const TMembre& m = membre(p);
     const std::int64_t id = GetParamCourant();
-    const QString tag = QStringLiteral("TdmApprovisisonnement.Supprimer") + QString::fromLatin1(m.table);
+    const QString tag = QStringLiteral("TdmApprovisisonnement.Supprimer") + QString::fromLatin1(m.objet);
     if (p == TParametre::CodeService && CodeServiceUtiliseAppro(id))
         throw EDBMAJImpossible(QStringLiteral("Vous ne pouvez pas supprimer ce paramètre."));
     for (int tentative = 0; tentative < kTentatives; ++tentative) {

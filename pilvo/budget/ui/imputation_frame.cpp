@@ -378,8 +378,11 @@ int TCadreImputation::ouvrirSaisie(Action action, const QString& caption) {
 void TCadreImputation::Ajouter() {
     if (!lignes_ || LectureSeule()) return;
     if (lignes_->TypeDocument() == 3 && lignes_->Count() == 0 && lignes_->serieId < 0) {
-        MessageDlgQOR(QStringLiteral("Vous devez sélectionner une série avant de saisir une ligne d'imputation ?"),
-                      mtWarning, mbOKOnly, 0);
+        if (RefusSansSerie)
+            RefusSansSerie();
+        else
+            MessageDlgQOR(QStringLiteral("Vous devez sélectionner une série avant de saisir une ligne d'imputation ?"),
+                          mtWarning, mbOKOnly, 0);
         return;
     }
     index_ = lignes_->Count();

@@ -79,6 +79,9 @@ class TCadreImputation : public QWidget {
     // The document's own checks of a line validated in the picker, run instead of the frame's: true
     // lets the frame store the line.
     std::function<bool(Currency montant)> ControleLigne;
+    // The document's own refusal of an add while the supply order has no series yet (its message and
+    // where the focus goes), given instead of the frame's question.
+    std::function<void()> RefusSansSerie;
     // What the picked budget line still offers, the line's earlier amount in the document added back
     // when the line is being changed.
     Currency DisponibleSaisie(bool modification) const;

@@ -237,3 +237,22 @@ TEST_F(SupplyParameters, TheCatalogueWritesAndMovesAsItShould) {
     base().Execute(QStringLiteral("UPDATE APPROVISIONNEMENTS_ARTICLES SET ARTICLE_ID = %1").arg(a));
     EXPECT_TRUE(dm->ArticleADesApprovisionnements(a));
 }
+
+// A delete kept waiting by another workstation's lock gives up after its attempts; its log line is
+// tagged with the operation's name, and the row stays.
+TEST_F(SupplyParameters, ADeleteKeptWaitingIsLoggedUnderItsOperation) {
+    page("TABLIVRAISON", 68001);
+    ASSERT_EQ(dm->GetParamCourant(), 68001);
+    QStringList lignes;
+    state->dm->SetLog([&](char, const QString& t, const QString& tag) { lignes << tag + QLatin1Char('|') + t; });
+    auto autre = TestDatabase::Instance().ConnectApp();
+    autre->Execute("START TRANSACTION");
+    autre->Execute("SELECT POINT_LIVRAISON_ID FROM POINTS_LIVRAISON WHERE POINT_LIVRAISON_ID = 68001 FOR UPDATE");
+    state->dm->MyConnection().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    EXPECT_THROW(dm->SupprimerParametre(TParametre::PointLivraison), EDBMAJImpossible);
+    autre->Execute("ROLLBACK");
+    EXPECT_EQ(lignes, QStringList{QStringLiteral("TdmApprovisisonnement.SupprimerPointLivraison|PILVO : Erreur à la "
+                                                 "suppression d'un point de livraison - Suppression impossible : Deadlock")});
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM POINTS_LIVRAISON")), 1);
+    EXPECT_FALSE(state->dm->InTransaction());
+}

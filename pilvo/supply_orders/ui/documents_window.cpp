@@ -4,8 +4,10 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <set>
+#include <utility>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -96,9 +98,15 @@ TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session,
     grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grille->setSelectionBehavior(QAbstractItemView::SelectRows);
     grille->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // The supplier and the reference share the free width: both are long texts.
+    // Service, amount, state and reference keep their width in characters; the supplier takes what
+    // is left.
+    const int chiffre = grille->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int marges = 2 * grille->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (const auto& [colonne, caracteres] : {std::pair{1, 16}, std::pair{2, 18}, std::pair{3, 12}, std::pair{5, 20}})
+        grille->setColumnWidth(colonne, caracteres * chiffre + marges);
     grille->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    grille->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    // However narrow the window, the supplier's column keeps a readable width.
+    grille->horizontalHeader()->setMinimumSectionSize(64);
     droite->addWidget(grille);
     h->addLayout(droite, 3);
     const auto action = [this](const char* nom, const char* texte, const char* conseil) {
@@ -167,7 +175,12 @@ void TfrmVisuDocAppros::Actualiser() {
                             MontantToStr(Currency::parseDecimal(f("Montant")).value_or(Currency())),
                             n == 0 ? f("Etat") : f("Bon"), f("Fournisseur"), f("Reference"), f("APPROVISIONNEMENT_ID"),
                             f("REGROUP_ID")};
-        for (int k = 0; k < v.size(); ++k) grille->setItem(ligne, k, new QTableWidgetItem(v[k]));
+        for (int k = 0; k < v.size(); ++k) {
+            auto* item = new QTableWidgetItem(v[k]);
+            // The state or the purchase-order flag: a short word, centred.
+            if (k == 3) item->setTextAlignment(Qt::AlignCenter);
+            grille->setItem(ligne, k, item);
+        }
     }
     const bool rw = niveau_ == fmReadWrite, lignes = ligne > 0;
     ActionEditer->setEnabled(rw && n == 1 && lignes);
@@ -272,6 +285,12 @@ bool TfrmVisuDocAppros::imprimerFiches(std::vector<TLotFiches>& lots, const TOpt
 bool TfrmVisuDocAppros::Editer() {
     // Reached from a button or a test: the level and the node are checked again.
     if (niveau_ != fmReadWrite || noeud() != 1) return false;
+    // Incomplete market data is told before the print options are asked; the edition checks it again
+    // under its lock.
+    if (dm_.InfosMarcheIncompletes(1)) {
+        MessageDlgQOR(TdmDocAppros::TexteIncomplet(), mtWarning, {mbOK}, 0);
+        return false;
+    }
     bool papier = false;
     if (!demanderOptions(papier)) return false;
     const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), session_.etablissementId);

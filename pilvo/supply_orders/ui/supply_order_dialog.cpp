@@ -146,6 +146,7 @@ bool TfrmDetailAppro::ChargerParId(std::int64_t id) {
     approId_ = id;
     charger(dm_.tqInfos, id);
     aide_ = 3291;
+    horsSaisie_ = true;
     return true;
 }
 
@@ -409,6 +410,11 @@ void TfrmDetailAppro::construire() {
 void TfrmDetailAppro::brancherSaisie() {
     const TUser* u = dm_.Session().user;
     CadreImputation->BrancherSaisie(true, u && u->Special());
+    // The lines are offered by series: without one the user is sent to choose it.
+    CadreImputation->RefusSansSerie = [this] {
+        avertir(q("Vous devez sélectionner une série."));
+        cbSeries->setFocus();
+    };
     auto etat = PanelImp->OnStateChange;
     PanelImp->OnStateChange = [this, etat](TStateChange origine) {
         if (etat) etat(origine);
@@ -746,8 +752,8 @@ void TfrmDetailAppro::cbModelesChange() {
     dm_.InitInfosModele(id.toLongLong());
     if (dm_.tqInfos.IsEmpty()) return;
     charger(dm_.tqInfos, id.toLongLong());
+    // The box stays ticked over the loaded model: unticking it later clears what the model brought.
     chkModele->setChecked(false);
-    chkDapresModele->setChecked(false);
     for (QWidget* w : std::initializer_list<QWidget*>{gbSpecifique, gbSerie, gbArticles, pnUtiliserModele, pnFournisseur})
         w->setEnabled(true);
     chkSansImputation->setEnabled(mode_ == mdCreation && !serieEngagement_ && !chkAnticipe->isChecked());
@@ -858,7 +864,7 @@ void TfrmDetailAppro::pnMarchebtDetailClick() {
         g.top() + g.height() - 391, g.left() + g.width() - 531, QString(), *split_, modification ? approId_ : -1,
         modification ? q("A") : QString(), !chkAnticipe->isChecked(), total,
         mode_ == mdVisualisation ? TfrmVisuAffectationMarche::kModeVisu : TfrmVisuAffectationMarche::kModeComplet, 3242,
-        3241);
+        horsSaisie_ ? 3292 : 3241);
 }
 
 void TfrmDetailAppro::focaliser(ChampAppro champ) {

@@ -133,6 +133,8 @@ class TfrmDetailAppro : public TfrmModeleDetail {
     QWidget* pnUtiliserModele;
     bool chargement_ = false;
     int aide_ = 324;
+    // Opened by its id from a list or another window rather than from the entry window.
+    bool horsSaisie_ = false;
 
     void construire();
     bool ligneDejaPrise(const QString& domaine, const QString& activite);

@@ -14,6 +14,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
+#include "framework/ui/child_window_host.h"
 #include "pilvo/supply_orders/supply_reports.h"
 #include "pilvo/supply_orders/ui/supply_parameter_dialogs.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -114,6 +115,9 @@ TfrmParamAppro::TfrmParamAppro(TdmMain& dm, const SessionContext& session, int n
     auto* bas = new QHBoxLayout();
     bas->addStretch();
     bas->addWidget(btFermer);
+    btAide = new TBoutonAide(this);
+    btAide->setObjectName(q("btAide"));
+    bas->addWidget(btAide);
     auto* v = new QVBoxLayout(this);
     v->addWidget(PageParametres);
     v->addLayout(bas);
@@ -169,6 +173,7 @@ TfrmParamAppro::TfrmParamAppro(TdmMain& dm, const SessionContext& session, int n
     DBGrid_VisuListe->installEventFilter(new EntreeGrille(DBGrid_VisuListe, ouvrirCourant));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Appliquer(); }));
     connect(btFermer, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btAide, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(helpContext_); }));
     connect(PageParametres, &QTabWidget::currentChanged, this, guarded([this](int i) { changerPage(i); }));
 
     const bool ecriture = niveau_ == fmReadWrite;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "framework/ui/dataset_model.h"
+#include "framework/ui/standard_buttons.h"
 #include "pilvo/supply_orders/supply_orders.h"
 
 namespace qor::pilvo::supply_orders {
@@ -33,6 +34,8 @@ class TfrmParamAppro : public QDialog {
     QLabel *lbNumero, *lbPatronyme;
     QSpinBox* seNbFactures;
     QPushButton *btAppliquer, *btFermer;
+    // Opens the help of the page shown.
+    TBoutonAide* btAide;
     QAction *ActionAjouter, *ActionModifier, *ActionSupprimer, *ActionVisualiser, *ActionImprimer, *ActionActualiser;
 
     void Actualiser();

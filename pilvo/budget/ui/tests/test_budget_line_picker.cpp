@@ -394,3 +394,34 @@ TEST_F(Cadre, TheButtonsUnderTheListAddAndFollowTheActions) {
     EXPECT_FALSE(b[2]->isEnabled());
     EXPECT_TRUE(b[3]->isEnabled());
 }
+
+// A supply order's frame before its series: "Ajouter" asks for the series and opens no entry window;
+// a document that gives its own refusal has it run instead of the frame's text.
+TEST_F(Cadre, AnAddBeforeTheSupplyOrdersSeriesIsRefused) {
+    Document d(*c, false);
+    d.cadre->Initialiser(0, 3, d.picker);
+    d.cadre->Lignes().serieId = -1;
+    d.show();
+    const QList<QToolButton*>& b = d.cadre->BoutonsLignes();
+    ASSERT_FALSE(b.isEmpty());
+    bool ouverte = false;
+    QTimer::singleShot(0, [&] {
+        if (QApplication::activeModalWidget()) {
+            ouverte = true;
+            QApplication::activeModalWidget()->close();
+        }
+    });
+    QTest::mouseClick(b[0], Qt::LeftButton);
+    EXPECT_FALSE(ouverte);
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    // The box prepares the text with the French spaces before "?".
+    QString texte = boite.Messages().front().text;
+    for (const QChar e : {QChar(0x00A0), QChar(0x202F)}) texte.replace(e, QLatin1Char(' '));
+    EXPECT_EQ(texte, QStringLiteral("Vous devez sélectionner une série avant de saisir une ligne d'imputation ?"));
+    int refus = 0;
+    d.cadre->RefusSansSerie = [&refus] { ++refus; };
+    QTest::mouseClick(b[0], Qt::LeftButton);
+    EXPECT_EQ(refus, 1);
+    EXPECT_EQ(boite.Messages().size(), 1u);
+    EXPECT_EQ(d.cadre->Lignes().Count(), 0);
+}

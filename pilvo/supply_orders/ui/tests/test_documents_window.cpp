@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTest>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QToolBar>
@@ -446,4 +448,53 @@ TEST_F(DocumentsWindow, ThePageShownLendsItsMenuAndButtonsToTheMainWindow) {
     w->UnmergeToolBar();
     w->UnmergeMenus();
     SetChildWindowHost(nullptr);
+}
+
+// An entered anticipated order on market without its split stops the edition before the print options
+// are asked; nothing is numbered.
+TEST_F(DocumentsWindow, AnIncompleteAnticipatedSplitStopsTheEditionBeforeItsOptions) {
+    Appro(base(), 68803, 68001, "O", "t3");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET NUMERO = NULL, MARCHE = 'O' WHERE APPROVISIONNEMENT_ID = 68803");
+    auto w = fenetre(fmReadWrite, true);
+    int options = 0;
+    w->SetOptions([&options](bool& papier) {
+        ++options;
+        papier = false;
+        return true;
+    });
+    w->SelectionnerNoeud(1);
+    ASSERT_EQ(w->grille->rowCount(), 3);
+    w->ActionEditer->trigger();
+    EXPECT_EQ(options, 0);
+    EXPECT_EQ(apercus, 0);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Last().text, TdmDocAppros::TexteIncomplet());
+    EXPECT_EQ(texte(QStringLiteral("SELECT COUNT(NUMERO) FROM APPROVISIONNEMENTS")), QStringLiteral("0"));
+}
+
+// The grid: service, amount, state and reference at their widths in characters, the state centred,
+// the supplier alone taking what is left.
+TEST_F(DocumentsWindow, TheGridsColumnsKeepTheirWidthsAndTheSupplierTakesTheRest) {
+    base().Execute("UPDATE APPROVISIONNEMENTS SET NUMERO = 1, CONFIRME = 'N', DATE_EDITION = '2024-03-01' WHERE "
+                   "APPROVISIONNEMENT_ID = 68801");
+    auto w = fenetre(fmReadOnly, true);
+    w->SelectionnerNoeud(0);
+    QHeaderView* h = w->grille->horizontalHeader();
+    EXPECT_EQ(h->sectionResizeMode(4), QHeaderView::Stretch);
+    for (int c : {0, 1, 2, 3, 5}) EXPECT_NE(h->sectionResizeMode(c), QHeaderView::Stretch) << c;
+    const int chiffre = w->grille->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GE(w->grille->columnWidth(1), 16 * chiffre);
+    EXPECT_GE(w->grille->columnWidth(2), 18 * chiffre);
+    EXPECT_GE(w->grille->columnWidth(5), 20 * chiffre);
+    EXPECT_LT(w->grille->columnWidth(3), w->grille->columnWidth(1));
+    // A narrow window still leaves the supplier 64 pixels.
+    w->resize(500, 300);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_GE(w->grille->columnWidth(4), 64);
+    for (int n : {0, 1}) {
+        w->SelectionnerNoeud(n);
+        ASSERT_GT(w->grille->rowCount(), 0) << n;
+        EXPECT_EQ(w->grille->item(0, 3)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << n;
+    }
 }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -18,6 +19,7 @@
 #include "pilvo/supply_orders/ui/supply_order_dialog.h"
 #include "pilvo/supply_orders/ui/supply_orders_window.h"
 #include "framework/ui/tests/support_application.h"
+#include "pilvo/market/ui/market_split_dialog.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -820,4 +822,100 @@ TEST_F(SupplyOrderDialog, AReceivedCopyMovedOntoATakenNumberTakesTheSeriesNextOn
     EXPECT_EQ(numeros(), QStringLiteral("68001-1,68001-2"));
     EXPECT_TRUE(premier > 0);
     EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// The imputation frame's "Ajouter" clicked before any series is chosen: the dialog's own warning, the
+// focus sent to "Série", no line entered.
+TEST_F(SupplyOrderDialog, TheFramesAddWithoutASeriesSendsTheUserToTheSeries) {
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_LT(d.cbSeries->currentIndex(), 0);
+    d.CadreImputation->Liste()->setFocus();
+    const auto& boutons = d.CadreImputation->BoutonsLignes();
+    ASSERT_FALSE(boutons.isEmpty());
+    QTest::mouseClick(boutons.front(), Qt::LeftButton);
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Vous devez sélectionner une série.")});
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages().front().kind, mtWarning);
+    EXPECT_EQ(d.focusWidget(), d.cbSeries);
+    EXPECT_EQ(d.Lignes().Count(), 0);
+}
+
+// An order saved as a model, then a new order made from it: "D'après un modèle" stays ticked over the
+// loaded model with the groups open; unticking it clears what the model brought.
+TEST_F(SupplyOrderDialog, AChosenModelKeepsItsBoxTickedAndUntickingItClearsTheOrder) {
+    {
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        remplirCommande(d);
+        d.chkModele->setChecked(true);
+        ASSERT_TRUE(d.Valider()) << textes(messages).join(QLatin1Char('|')).toStdString();
+    }
+    messages.Clear();
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_EQ(d.cbModeles->count(), 1);
+    QTest::mouseClick(d.chkDapresModele, Qt::LeftButton);
+    ASSERT_TRUE(d.chkDapresModele->isChecked());
+    EXPECT_TRUE(d.cbModeles->isEnabled());
+    EXPECT_FALSE(d.cbSeries->isEnabled());
+    d.cbModeles->setFocus();
+    QTest::keyClick(d.cbModeles, Qt::Key_Down);
+    ASSERT_EQ(d.cbModeles->currentIndex(), 0);
+    EXPECT_TRUE(d.chkDapresModele->isChecked());
+    EXPECT_TRUE(d.cbSeries->isEnabled());
+    EXPECT_EQ(d.cbSeries->currentData().toString(), QStringLiteral("68001"));
+    EXPECT_EQ(d.Articles().size(), 1u);
+    EXPECT_FALSE(d.chkModele->isChecked());
+
+    QTest::mouseClick(d.chkDapresModele, Qt::LeftButton);
+    EXPECT_FALSE(d.chkDapresModele->isChecked());
+    EXPECT_TRUE(d.cbSeries->isEnabled());
+    EXPECT_LT(d.cbSeries->currentIndex(), 0);
+    EXPECT_TRUE(d.Articles().empty());
+    EXPECT_EQ(d.Lignes().Count(), 0);
+    EXPECT_EQ(d.lbTTC->text(), QStringLiteral("0"));
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+namespace {
+// The help context of the market split dialog that "Détail ..." opens; 0 when none opened.
+int aideDuDetailMarche(TfrmDetailAppro& d) {
+    int aide = 0;
+    QTimer::singleShot(0, [&aide] {
+        if (auto* m = qobject_cast<market::TfrmVisuAffectationMarche*>(QApplication::activeModalWidget())) {
+            aide = m->HelpContext();
+            m->reject();
+        }
+    });
+    QTest::mouseClick(d.pnMarche->Detail, Qt::LeftButton);
+    return aide;
+}
+}  // namespace
+
+// The market split opened from the order: its entry help from the entry window, its own help when the
+// order is viewed from another window.
+TEST_F(SupplyOrderDialog, TheMarketSplitsHelpFollowsWhereTheOrderWasOpened) {
+    {
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        d.show();
+        remplirCommande(d);
+        d.pnMarche->SetIsMarche(true);
+        ASSERT_TRUE(d.pnMarche->Detail->isEnabled());
+        EXPECT_EQ(aideDuDetailMarche(d), 3241);
+    }
+    Appro(base(), 68601, 68001, "N", "5", "O", "12.50");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET MARCHE = 'O' WHERE APPROVISIONNEMENT_ID = 68601");
+    int aide = 0;
+    SetExecuteurDialogue([&](QDialog& dlg) {
+        auto& d = dynamic_cast<TfrmDetailAppro&>(dlg);
+        d.show();
+        EXPECT_TRUE(d.pnMarche->Detail->isEnabled());
+        aide = aideDuDetailMarche(d);
+        d.reject();
+        return d.result();
+    });
+    TfrmDetailAppro::VoirApprovisionnement(*state->dm, state->Context(), 68601);
+    EXPECT_EQ(aide, 3292);
 }

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QToolBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "framework/ui/tests/amount_typing.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/child_window_host.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/supply_orders/ui/article_catalogue_window.h"
 #include "pilvo/supply_orders/ui/supply_parameter_dialogs.h"
@@ -513,4 +516,25 @@ TEST_F(SupplyOrderWindows, AnArticleTakenByAnOrderMeanwhileIsNotDeleted) {
             << recu;
         EXPECT_FALSE(state->dm->InTransaction());
     }
+}
+
+// The help button under the pages opens the help of the page shown.
+TEST_F(SupplyOrderWindows, TheHelpButtonOpensThePageShown) {
+    QMdiArea zone;
+    QToolBar outils;
+    MdiChildWindowHost hote(&zone, &outils, 0);
+    std::vector<int> pages;
+    hote.SetHelpFunction([&](int p) { pages.push_back(p); });
+    struct Installe {
+        explicit Installe(ChildWindowHost* h) { SetChildWindowHost(h); }
+        ~Installe() { SetChildWindowHost(nullptr); }
+    } installe(&hote);
+    TfrmParamAppro w(*state->dm, state->Context(), fmReadOnly);
+    w.show();
+    ASSERT_TRUE(w.btAide->isVisible());
+    EXPECT_EQ(w.btAide->text(), QStringLiteral("&Aide"));
+    QTest::mouseClick(w.btAide, Qt::LeftButton);
+    w.PageParametres->setCurrentIndex(7);
+    QTest::mouseClick(w.btAide, Qt::LeftButton);
+    EXPECT_EQ(pages, (std::vector<int>{621, 633}));
 }
