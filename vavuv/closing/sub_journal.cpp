@@ -348,13 +348,20 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
 
     QStringList colonnes{N("SECTION"), N("GENRE"), N("CAPTION"), N("PREMIERE"), N("LIBELLE"), N("PARTIE"), N("ECRITURE"),
                          N("LIGNE"),   N("MONTANT"), N("FIN"), N("CUMUL"), N("REPORT"), N("AREPORTER"), N("TOT_MONTANT"),
-                         N("TOT_REPORT"), N("TOT_AREPORTER"), N("PREM_NATURE"), N("NOUVELLE_ECRITURE"), N("TYPE")};
+                         N("TOT_REPORT"), N("TOT_AREPORTER"), N("PREM_NATURE"), N("NOUVELLE_ECRITURE"), N("TYPE"), N("COMPTE")};
     for (int j = 0; j < TTableauReport::kColonnesParPage; ++j)
         colonnes << QStringLiteral("MR%1").arg(j) << QStringLiteral("RD%1").arg(j) << QStringLiteral("RC%1").arg(j)
                  << QStringLiteral("D%1").arg(j) << QStringLiteral("C%1").arg(j);
     auto source = std::make_unique<TableDataSource>(colonnes);
     const int base = static_cast<int>(colonnes.size()) - 5 * TTableauReport::kColonnesParPage;
 
+    // The header's account is the section's side: receipts and other operations under the receipts
+    // account, expenses under the advances account; the table by means under the cash office's.
+    const QString compteRegie = CompteEntete(regie_);
+    const auto compteDe = [&](int s) {
+        const QString c = s == 1 ? regie_.compteAvance : regie_.compteRecette;
+        return c.isEmpty() ? compteRegie : c;
+    };
     int section = 0;
     for (int s = 0; s < 3; ++s) {
         const auto& lignes = sections_[s];
@@ -384,7 +391,7 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
                                       fin ? N("O") : N("N"), fin ? MontantToStr(cumul) : QString(), fin ? MontantToStr(rep) : QString(),
                                       fin ? MontantToStr(cumul + rep) : QString(), MontantToStr(totMontant), MontantToStr(totReport),
                                       MontantToStr(totAReporter), premiere ? N("O") : N("N"),
-                                      i == 0 || lignes[i - 1].ecriture != l.ecriture ? N("O") : N("N"), -1};
+                                      i == 0 || lignes[i - 1].ecriture != l.ecriture ? N("O") : N("N"), -1, compteDe(s)};
             source->addRow(std::move(row));
         }
     }
@@ -404,6 +411,7 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
             row[16] = N("N");
             row[17] = r.genre == -1 && (i == 0 || rangees[i - 1].ecriture != r.ecriture) ? N("O") : N("N");
             row[18] = r.genre;
+            row[19] = compteRegie;
             for (std::size_t j = 0; j < page.size(); ++j) {
                 const int m = page[j];
                 const std::size_t c = static_cast<std::size_t>(base) + 5 * j;
@@ -426,9 +434,6 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
     police.setPointSizeF(8);
     rep->setDefaultFont(police);
     rep->setDataSource(std::move(source));
-    PreparerDocument(*rep, QStringLiteral("JOURNAL DIVISIONNAIRE N°%1 au %2")
-                               .arg(jour.NUMERO_JOURNEE)
-                               .arg(jour.DATE_JOURNEE.toString(QStringLiteral("dd/MM/yyyy"))));
     constexpr double h = 4.233;
 
     // The first row printed on each page shows its nature and entry again: the page each row went
@@ -484,7 +489,13 @@ std::unique_ptr<report::Report> TdmHistoJourDiv::Document(const TJD& jour) {
         rc.setName(QStringLiteral("t:report:%1:rc").arg(j));
         rc.setAlignment(Qt::AlignRight);
     }
-    tete.setHeight(T + 3 * h + 1);
+    // Each section heads its pages with the cash office's header, its own account in it.
+    for (const auto& it : tete.items()) it->setRect(it->rect().translated(0, kHauteurEntete));
+    tete.setHeight(kHauteurEntete + T + 3 * h + 1);
+    PreparerDocument(*rep, QStringLiteral("JOURNAL DIVISIONNAIRE N°%1 au %2")
+                               .arg(jour.NUMERO_JOURNEE)
+                               .arg(jour.DATE_JOURNEE.toString(QStringLiteral("dd/MM/yyyy"))),
+                     tete, [](const RenderContext& x) { return x.text(N("COMPTE")); });
     tete.setBeforePrint([](BandEvent& e) {
         const bool nature = e.text(N("GENRE")) == QLatin1String("N");
         const bool premiere = e.text(N("PREMIERE")) == QLatin1String("O");

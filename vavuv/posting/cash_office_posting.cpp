@@ -449,10 +449,15 @@ QString TdmRegiesMod::CompteEntete(const TVavuv& r) {
 }
 
 void TdmRegiesMod::PreparerDocument(report::Report& r, const QString& titre) {
+    report::Band& entete = r.addBand(report::BandKind::PageHeader);
+    entete.setHeight(kHauteurEntete);
+    PreparerDocument(r, titre, entete, {});
+}
+
+void TdmRegiesMod::PreparerDocument(report::Report& r, const QString& titre, report::Band& entete,
+                                    std::function<QString(const report::RenderContext&)> compte) {
     using namespace report;
     const double largeur = r.pageSetup().size().width() - r.pageSetup().margins.left() - r.pageSetup().margins.right();
-    Band& entete = r.addBand(BandKind::PageHeader);
-    entete.setHeight(34);
     const auto texte = [&](const QString& t, double x, double y, double w, bool gras = false) -> TextItem& {
         auto& item = entete.add<TextItem>(t, QRectF(x, y, w, 5));
         item.setBold(gras);
@@ -464,7 +469,12 @@ void TdmRegiesMod::PreparerDocument(report::Report& r, const QString& titre) {
     texte(QStringLiteral("ETABLISSEMENT : ") + regie_.ETABLISSEMENT_ID + QLatin1Char(' ') + regie_.PATRONYME +
               QLatin1Char(' ') + regie_.VILLE,
           0, 6, largeur * 0.7);
-    texte(QStringLiteral("VAVUV          :") + QLatin1Char(' ') + CompteEntete(regie_), 0, 12, largeur * 0.7);
+    const QString vavuv = QStringLiteral("VAVUV          :") + QLatin1Char(' ');
+    if (compte)
+        entete.addComputed([vavuv, compte = std::move(compte)](const RenderContext& x) -> ComputedValue { return vavuv + compte(x); },
+                           QRectF(0, 12, largeur * 0.7, 5));
+    else
+        texte(vavuv + CompteEntete(regie_), 0, 12, largeur * 0.7);
     texte(QStringLiteral("REGISSEUR : ") + regie_.REGISSEUR, 0, 18, largeur * 0.7);
     texte(QStringLiteral("PAGE : "), largeur * 0.7, 18, 15);
     entete.add<SystemItem>(SystemValue::PageNumber, QRectF(largeur * 0.7 + 15, 18, 15, 5));

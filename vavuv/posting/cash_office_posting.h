@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@ class TdmMain;
 }
 namespace qor::report {
 class Report;
+class RenderContext;
 class Band;
 }  // namespace qor::report
 
@@ -176,6 +178,13 @@ class TdmRegiesMod {
     // "REGISSEUR : ", "PAGE : " and the centred title; the page-filling footer; and the printed flag,
     // cleared now and set when `r` completes.
     void PreparerDocument(report::Report& r, const QString& titre);
+    // The same header laid in `entete` (a section's header band, printed on each of its pages), the
+    // account after "VAVUV          :" given by `compte` from the row printed (a report whose
+    // sections belong to either side of the cash office).
+    void PreparerDocument(report::Report& r, const QString& titre, report::Band& entete,
+                          std::function<QString(const report::RenderContext&)> compte);
+    // The height the header takes at the top of its band.
+    static constexpr double kHauteurEntete = 34;
     bool Imprime() const { return *imprime_; }
 
     // The working date changed for the rest of the run (the application's parameters) while this

@@ -155,3 +155,49 @@ TEST_F(SousJournal, ANatureOverTwoPagesNamesItselfAgainAndClosesOnItsLastLine) {
                               QLatin1Char(' ') + A("45")));
     EXPECT_TRUE(tout.contains(QStringLiteral("45 .1 ") + A("1") + QLatin1Char(' ') + A("45") + QLatin1Char(' ') + A("0")));
 }
+
+// A cash office that receives and advances heads each page with the side's account: its receipts
+// and other operations under the receipts account, its expenses under the advances account.
+TEST_F(SousJournal, EachSectionsPagesNameTheAccountOfItsSide) {
+    TVavuv r = regie();
+    ASSERT_EQ(r.typeHabilitation, 2);
+    // The accounts the cash office's authorisation names (read at the choice of the cash office).
+    r.compteRecette = QStringLiteral("5412");
+    r.compteAvance = QStringLiteral("5411");
+    recette({{kRepas, "60"}});
+    RecevoirAvance(*poste.dm, 500);
+    depense({{kFourn, "40"}});
+    {
+        qor::vavuv::posting::TdmRegiesMod m(*poste.dm, Contexte(), regie());
+        qor::TransactionGuard t(*poste.dm);
+        m.MouvementerCompte(Compte(470), qor::vavuv::posting::kMoyenDebit, Currency::fromUnits(100), m.CreerOperation(10, 100, 0));
+        t.Commit();
+    }
+    autre(43, {{qor::vavuv::operations::kCaisse, "25"}});
+    ASSERT_EQ(valider(), 1);
+    TdmHistoJourDiv dm(*poste.dm, Contexte(), r);
+    auto doc = dm.Document(jour(1));
+    ASSERT_NE(doc, nullptr);
+    const QString recettes = QStringLiteral("VAVUV : ") + r.compteRecette;
+    const QString avances = QStringLiteral("VAVUV : ") + r.compteAvance;
+    const QString lesDeux = QStringLiteral("VAVUV : ") + r.compteRecette + QStringLiteral(" - ") + r.compteAvance;
+    const struct {
+        const char* caption;
+        QString compte;
+    } cas[] = {{"Par nature de recettes :", recettes}, {"Par nature de dépenses :", avances},
+               {"Pour opérations diverses :", recettes}, {"Par moyens de règlements :", lesDeux}};
+    const QStringList pages = depenses_test::TexteDuPdf(*doc).split(QLatin1Char('\f'));
+    for (const auto& c : cas) {
+        int vues = 0;
+        for (const QString& p : pages) {
+            const QString t = p.simplified();
+            if (!t.contains(QString::fromUtf8(c.caption))) continue;
+            ++vues;
+            EXPECT_TRUE(t.contains(c.compte + QLatin1Char(' '))) << c.caption << ": " << t.left(300).toStdString();
+            if (c.compte != lesDeux) {
+                EXPECT_FALSE(t.contains(lesDeux)) << c.caption;
+            }
+        }
+        EXPECT_GT(vues, 0) << c.caption;
+    }
+}

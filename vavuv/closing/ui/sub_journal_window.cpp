@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -52,13 +54,23 @@ TfrmVisuHistoJourDiv::TfrmVisuHistoJourDiv(QWidget* parent)
     grDetail->horizontalHeader()->setStretchLastSection(true);
     droite->addWidget(grDetail);
     auto* bas = new QHBoxLayout();
-    btReEditer = new QPushButton(QStringLiteral("Rééditer"), this);
-    btReEditer->setToolTip(QStringLiteral("Rééditer le journal divisionnaire"));
-    btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
-    btActualiser->setToolTip(QStringLiteral("Actualiser les journaux divisionnaires"));
+    // The commands stand in the window's menu, on its tool bar and in the tree's pop-up.
+    ActionReEditer = new QAction(QStringLiteral("Rééditer"), this);
+    ActionReEditer->setObjectName(QStringLiteral("ActionReEditer"));
+    AppliquerConseil(ActionReEditer, QStringLiteral("Rééditer|Rééditer le journal divisionnaire"));
+    ActionActualiser = new QAction(QStringLiteral("Actualiser"), this);
+    ActionActualiser->setObjectName(QStringLiteral("ActionActualiser"));
+    AppliquerConseil(ActionActualiser, QStringLiteral("Actualiser|Actualiser les journaux divisionnaires"));
+    auto* barreMenus = new QMenuBar(this);
+    mmJournaux = barreMenus->addMenu(QStringLiteral("Journaux divisionnaires"));
+    mmJournaux->addActions({ActionReEditer, ActionActualiser});
+    l->setMenuBar(barreMenus);
+    tbOutils = new QToolBar(this);
+    tbOutils->addActions({ActionReEditer, ActionActualiser});
+    l->addWidget(tbOutils);
+    tvMaitre->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvMaitre->addActions({ActionReEditer, ActionActualiser});
     lbTotal = new QLabel(this);
-    bas->addWidget(btReEditer);
-    bas->addWidget(btActualiser);
     bas->addStretch();
     bas->addWidget(lbTotal);
     droite->addLayout(bas);
@@ -70,8 +82,8 @@ TfrmVisuHistoJourDiv::TfrmVisuHistoJourDiv(QWidget* parent)
     setProperty("helpContext", 92);
     connect(tvMaitre, &QTreeWidget::currentItemChanged, this,
             guarded([this](QTreeWidgetItem* n, QTreeWidgetItem*) { changerNoeud(n); }));
-    connect(btReEditer, &QPushButton::clicked, this, guarded([this] { ReEditer(); }));
-    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { Actualiser(); }));
+    connect(ActionReEditer, &QAction::triggered, this, guarded([this] { ReEditer(); }));
+    connect(ActionActualiser, &QAction::triggered, this, guarded([this] { Actualiser(); }));
     RafraichirArbre();
 }
 
@@ -109,7 +121,7 @@ void TfrmVisuHistoJourDiv::changerNoeud(QTreeWidgetItem* noeud) {
                       QStringLiteral("TfrmVisuHistoJourDiv.tvMaitreChanging"));
         grDetail->setRowCount(0);
         grDetail->setEnabled(false);
-        btReEditer->setEnabled(false);
+        ActionReEditer->setEnabled(false);
     }
 }
 
@@ -121,7 +133,7 @@ void TfrmVisuHistoJourDiv::Actualiser() {
 void TfrmVisuHistoJourDiv::montrerNoeud(QTreeWidgetItem* noeud) {
     grDetail->clearContents();
     grDetail->setRowCount(0);
-    btReEditer->setEnabled(false);
+    ActionReEditer->setEnabled(false);
     lbTotal->clear();
     if (!noeud) {
         lbTitre->clear();
@@ -156,7 +168,7 @@ void TfrmVisuHistoJourDiv::montrerNoeud(QTreeWidgetItem* noeud) {
         total += x.montant1.value_or(Currency());
     }
     lbTotal->setText(MontantToStr(total));
-    btReEditer->setEnabled(!resume.empty());
+    ActionReEditer->setEnabled(!resume.empty());
 }
 
 void TfrmVisuHistoJourDiv::ReEditer() {

@@ -9,7 +9,9 @@
 #include "vavuv/closing/sub_journal.h"
 
 class QLabel;
-class QPushButton;
+class QAction;
+class QMenu;
+class QToolBar;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -34,8 +36,10 @@ class TfrmVisuHistoJourDiv : public QDialog {
     QTableWidget* grDetail = nullptr;
     QLabel* lbTitre = nullptr;
     QLabel* lbTotal = nullptr;
-    QPushButton* btReEditer = nullptr;
-    QPushButton* btActualiser = nullptr;
+    QAction* ActionReEditer = nullptr;
+    QAction* ActionActualiser = nullptr;
+    QMenu* mmJournaux = nullptr;
+    QToolBar* tbOutils = nullptr;
 
   private:
     std::unique_ptr<TdmHistoJourDiv> dm_;

@@ -1,6 +1,8 @@
 #include "vavuv/operations/ui/operations_lists.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QTableWidget>
 
@@ -23,6 +25,9 @@ const char* const kTitres[3] = {"Saisie d'un versement de l'agent comptable", "S
 // The window's own menu is named as the main window's item that opens it.
 const char* const kMenus[3] = {"Versements de l'agent comptable", "Versements à l'agent comptable", "Mouvements internes"};
 const int kAides[3] = {54, 64, 70};
+// Each list's refresh failures are logged under its own class.
+const char* const kTagsRafraichir[3] = {"TfrmModeleVisuEncaissements.RefreshData", "TfrmModeleVisuDecaissements.RefreshData",
+                                        "TfrmModeleVisuMVTInternes.RefreshData"};
 
 }  // namespace
 
@@ -53,6 +58,10 @@ TfrmVisuOperationVavuv::TfrmVisuOperationVavuv(QWidget* parent, int direction)
     listArea()->layout()->addWidget(sgOperations);
     connect(sgOperations, &QTableWidget::currentCellChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
     connect(sgOperations, &QTableWidget::cellDoubleClicked, this, guarded([this] { ActionModifierExecute(); }));
+    // The right click and Enter in the list do what they do in the template's grid, which this one
+    // stands in for: its pop-up and Modifier (or Visualiser).
+    sgOperations->installEventFilter(this);
+    sgOperations->viewport()->installEventFilter(this);
     RefreshData();
 }
 
@@ -65,10 +74,34 @@ void TfrmVisuOperationVavuv::Selectionner(int ligne) {
     dsGrilleVisuDataChange();
 }
 
+bool TfrmVisuOperationVavuv::eventFilter(QObject* watched, QEvent* e) {
+    if (sgOperations && watched == sgOperations->viewport() && e->type() == QEvent::ContextMenu) {
+        const auto* clic = static_cast<QContextMenuEvent*>(e);
+        QContextMenuEvent pourGrille(clic->reason(), DBGrid_VisuListe->viewport()->mapFromGlobal(clic->globalPos()),
+                                     clic->globalPos(), clic->modifiers());
+        QCoreApplication::sendEvent(DBGrid_VisuListe->viewport(), &pourGrille);
+        return true;
+    }
+    if (sgOperations && watched == sgOperations && e->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(e)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            RunGuarded([this] { ActionModifierExecute(); });
+            return true;
+        }
+    }
+    return TfrmModeleVisu::eventFilter(watched, e);
+}
+
 void TfrmVisuOperationVavuv::RefreshData() {
-    // The reading sees what the others committed.
-    dmMain()->RafraichirInstantane();
-    lignes_ = dm_->RemplirGrille(direction_);
+    try {
+        // The reading sees what the others committed.
+        dmMain()->RafraichirInstantane();
+        lignes_ = dm_->RemplirGrille(direction_);
+    } catch (const std::exception& e) {
+        // The list keeps what it showed.
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(411), QString::fromLatin1(kTagsRafraichir[direction_]));
+        return;
+    }
     sgOperations->setRowCount(static_cast<int>(lignes_.size()));
     const Colonne colonnes[] = {kCaisse, kDepot, kCheque, kCarte, kChequeVacances, kAutre};
     for (int r = 0; r < static_cast<int>(lignes_.size()); ++r) {

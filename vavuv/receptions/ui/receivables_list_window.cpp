@@ -34,6 +34,9 @@ TfrmVisuEncCreances::TfrmVisuEncCreances(QWidget* parent)
     addAction(ActionExtraire);
     connect(ActionExtraire, &QAction::triggered, this, guarded([this] { extraire(); }));
     MenuPropre(QStringLiteral("Créances"), {ActionVisualiser, ActionImprimer, ActionExtraire, ActionActualiser});
+    // The grid's pop-up offers what the menu does: nothing here adds, modifies or deletes a receivable.
+    for (QAction* a : DBGrid_VisuListe->actions()) DBGrid_VisuListe->removeAction(a);
+    DBGrid_VisuListe->addActions({ActionVisualiser, ActionImprimer, ActionExtraire, ActionActualiser});
     remplissage_ = true;
     cbSelection->clear();
     cbSelection->addItems({QStringLiteral("Tous"), QStringLiteral("Un trimestre"), QStringLiteral("Une nature de recettes")});
@@ -106,15 +109,22 @@ void TfrmVisuEncCreances::changerSelection() {
 
 void TfrmVisuEncCreances::RefreshData() {
     DBGrid_VisuListe->setEnabled(false);
-    RelireListe([this] {
-        db::Query& q = dm_->OuvrirGrille(Filtre());
-        // Amounts as the program shows them everywhere, not as the base stores them.
-        for (const char* champ : {"MONTANT", "RESTE"})
-            q.FieldByName(QString::fromLatin1(champ)).SetOnGetText([](const db::Field& f) {
-                return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
-            });
-        dsGrilleVisu->SetDataset(&q);
-    });
+    try {
+        RelireListe([this] {
+            db::Query& q = dm_->OuvrirGrille(Filtre());
+            // Amounts as the program shows them everywhere, not as the base stores them.
+            for (const char* champ : {"MONTANT", "RESTE"})
+                q.FieldByName(QString::fromLatin1(champ)).SetOnGetText([](const db::Field& f) {
+                    return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+                });
+            dsGrilleVisu->SetDataset(&q);
+        });
+    } catch (const std::exception& e) {
+        DBGrid_VisuListe->setEnabled(true);
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(381), QStringLiteral("TfrmVisuEncCreances.RefreshData"));
+        dsGrilleVisuDataChange();
+        return;
+    }
     static const char* titres[] = {"", "N° de créance     ", "Origine", "Nature de recettes", "Référence", "Montant",
                                    "Reste à réaliser", "Responsable ou débiteur"};
     for (int c = 0; c < 8; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
@@ -139,23 +149,31 @@ void TfrmVisuEncCreances::dsGrilleVisuDataChange() {
 }
 
 void TfrmVisuEncCreances::View() {
-    const auto creance = dm_->Rechercher(GetIdCourant());
-    if (!creance) {
-        MessageDlgQOR(dmMain()->GetMessageTexte(361), mtWarning, mbOKOnly, 0);
-    } else {
-        TfrmDetailCreancesRegisseurs detail(*dm_, *creance, this);
-        detail.setWindowTitle(QStringLiteral("Visualisation d'une créance"));
-        detail.exec();
+    try {
+        const auto creance = dm_->Rechercher(GetIdCourant());
+        if (!creance) {
+            MessageDlgQOR(dmMain()->GetMessageTexte(361), mtWarning, mbOKOnly, 0);
+        } else {
+            TfrmDetailCreancesRegisseurs detail(*dm_, *creance, this);
+            detail.setWindowTitle(QStringLiteral("Visualisation d'une créance"));
+            detail.exec();
+        }
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(488), QStringLiteral("TfrmVisuEncCreances.View"));
     }
     RefreshData();
 }
 
 void TfrmVisuEncCreances::Preview() {
-    auto etat = dm_->Imprimer(Filtre(), cbNature->currentText());
-    if (apercu)
-        apercu(*etat);
-    else
-        report::ui::preview(*etat, this);
+    try {
+        auto etat = dm_->Imprimer(Filtre(), cbNature->currentText());
+        if (apercu)
+            apercu(*etat);
+        else
+            report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        dmMain()->GererErreur(e, kTexteErreur, MessageJournal(416), QStringLiteral("TfrmVisuEncCreances.Preview"));
+    }
 }
 
 void TfrmVisuEncCreances::extraire() {
@@ -201,7 +219,13 @@ TfrmDetailCreancesRegisseurs::TfrmDetailCreancesRegisseurs(TdmCreancesRegisseurs
     champ(haut, QStringLiteral("Reste à réaliser"), MontantToStr(c.Reste()));
     // External receipts have several due dates: none is shown.
     if (c.numero.mid(4, 1) != QLatin1String("4")) {
-        const QDate d = dm.PremiereEcheance(c.id);
+        QDate d;
+        try {
+            d = dm.PremiereEcheance(c.id);
+        } catch (const std::exception& e) {
+            // The detail still shows what the list gave; the date stays empty.
+            dmMain()->GererErreur(e, kTexteErreur, MessageJournal(488), QStringLiteral("TfrmDetailCreancesRegisseurs.Create"));
+        }
         champ(haut, QStringLiteral("Date"), d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     }
     l->addLayout(haut);

@@ -4,7 +4,8 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
+#include <QMenu>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -57,7 +58,7 @@ TEST_F(Historique, ListsTheDaysSummarisesOneAndPrintsItAgain) {
     EXPECT_EQ(racine->text(0), QStringLiteral("Global"));
     ASSERT_EQ(racine->childCount(), 2);
     EXPECT_EQ(racine->child(0)->text(0), QStringLiteral("2 du 15/06/2018"));
-    EXPECT_FALSE(w.btReEditer->isEnabled());
+    EXPECT_FALSE(w.ActionReEditer->isEnabled());
     w.tvMaitre->setCurrentItem(racine->child(1));
     EXPECT_EQ(w.lbTitre->text(), QStringLiteral("Journal divisionnaire n°1 du 15/06/2018"));
     ASSERT_EQ(w.grDetail->rowCount(), 2);
@@ -65,10 +66,18 @@ TEST_F(Historique, ListsTheDaysSummarisesOneAndPrintsItAgain) {
     EXPECT_EQ(w.grDetail->item(0, 1)->text(), MontantToStr(M("100")));
     EXPECT_EQ(w.grDetail->item(1, 0)->text(), QStringLiteral("Moyens de règlements"));
     EXPECT_EQ(w.lbTotal->text(), MontantToStr(M("100")));
-    ASSERT_TRUE(w.btReEditer->isEnabled());
-    w.ReEditer();
+    ASSERT_TRUE(w.ActionReEditer->isEnabled());
+    // "Rééditer" and "Actualiser" stand in the window's menu, its tool bar and the tree's pop-up.
+    const QList<QAction*> commandes{w.ActionReEditer, w.ActionActualiser};
+    EXPECT_EQ(w.mmJournaux->title(), QStringLiteral("Journaux divisionnaires"));
+    EXPECT_EQ(w.mmJournaux->actions(), commandes);
+    EXPECT_EQ(w.tbOutils->actions(), commandes);
+    EXPECT_EQ(w.tvMaitre->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(w.tvMaitre->actions(), commandes);
+    EXPECT_EQ(w.ActionReEditer->statusTip(), QStringLiteral("Rééditer le journal divisionnaire"));
+    w.ActionReEditer->trigger();
     EXPECT_EQ(imprimes, 1);
-    w.Actualiser();
+    w.ActionActualiser->trigger();
     ASSERT_NE(w.tvMaitre->currentItem(), nullptr);
     EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("1 du 15/06/2018"));
 }

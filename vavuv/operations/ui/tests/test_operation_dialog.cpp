@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QContextMenuEvent>
 #include <functional>
 #include <tuple>
 
@@ -24,6 +26,9 @@
 #include "framework/ui/main_form.h"
 #include "framework/user.h"
 #include "framework/tools.h"
+#include "platform/log/log_file.h"
+#include "db/testing/test_database.h"
+#include "framework/server_log.h"
 #include "framework/ui/tests/amount_typing.h"
 #include "vavuv/operations/ui/operation_dialog.h"
 #include "vavuv/operations/ui/operations_lists.h"
@@ -222,6 +227,62 @@ TEST_F(Dialogue, TheInternalMovementsListShowsEachGroupInItsColumnAndSelectsTheR
     EXPECT_FALSE(lecture.ActionSupprimer->isVisible());
     EXPECT_TRUE(lecture.ActionImprimer->isEnabled());
     qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The list's own grid offers the template's pop-up (Modifier its default item) and Enter opens the
+// row; a list the base cannot read is logged under the window's class and keeps its rows.
+TEST_F(Dialogue, TheListsGridHasThePopUpAndEnterAndAFailedRefreshIsLogged) {
+    qor::ScopedMessageDialog scope{box};
+    qor::SetDmMain(poste.dm.get());
+    RegieCourante() = Regie();
+    TGroupeOperation o;
+    o.Groupe = 30;
+    o.Montant(kDepot) = Currency::fromUnits(25);
+    dm->Ajouter(o);
+    TfrmModeleVisuMVTInternes w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.show();
+    ASSERT_EQ(w.sgOperations->rowCount(), 1);
+    w.Selectionner(0);
+    QWidget* viewport = w.sgOperations->viewport();
+    const QPoint pos(20, 10);
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QCoreApplication::sendEvent(viewport, &clic);
+    QTest::qWait(10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->defaultAction(), w.ActionModifier);
+    for (QAction* a : {w.ActionAjouter, w.ActionSupprimer, w.ActionVisualiser, w.ActionImprimer, w.ActionActualiser})
+        EXPECT_TRUE(menu->actions().contains(a)) << a->text().toStdString();
+    menu->close();
+    QString titre;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            titre = d->windowTitle();
+            d->close();
+        }
+    });
+    w.sgOperations->setFocus();
+    QTest::keyClick(w.sgOperations, Qt::Key_Return);
+    EXPECT_EQ(titre, QStringLiteral("Modification d'un mouvement interne en cours de période"));
+
+    QTemporaryDir journal;
+    qor::TServerLog& log = poste.dm->ServerLogClient();
+    log.SetFileName(journal.filePath(QStringLiteral("vavuv.log")));
+    log.SetActive(true);
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE TYPE_OP_REG TO TYPE_OP_REG_CACHEE");
+    w.ActionActualiser->trigger();
+    admin->Execute("RENAME TABLE TYPE_OP_REG_CACHEE TO TYPE_OP_REG");
+    EXPECT_EQ(w.sgOperations->rowCount(), 1);
+    const QString texte = poste.dm->GetMessageTexte(411);
+    int lignes = 0;
+    for (const QString& ligne : qor::log::LogFile(log.LogFilePath()).ReadLines())
+        lignes += ligne.contains(texte) && ligne.contains(QStringLiteral("TfrmModeleVisuMVTInternes.RefreshData")) ? 1 : 0;
+    log.SetActive(false);
+    EXPECT_EQ(lignes, 1);
+    qor::SetDmMain(nullptr);
 }
 
 TEST_F(Dialogue, PayingBackShowsEachColumnsReceiptsToPayBackAndAsksAboveThem) {

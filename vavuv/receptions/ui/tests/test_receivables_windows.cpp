@@ -7,9 +7,15 @@
 #include <QApplication>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/server_log.h"
+#include "db/testing/test_database.h"
+#include "platform/log/log_file.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "vavuv/receptions/tests/support_creances.h"
@@ -139,4 +145,61 @@ TEST_F(FenetresCreances, TheListIsEmptyThenShowsFiltersAndPrintsTheReceivables) 
     });
     w.ActionVisualiser->trigger();
     EXPECT_EQ(titre, QStringLiteral("Visualisation d'une créance"));
+}
+
+// The grid's pop-up holds what the window's menu does; a view, print or refresh the base refuses is
+// told to the user and logged under its own message and the window's method.
+TEST_F(FenetresCreances, ThePopUpHoldsTheMenusCommandsAndFailuresAreLoggedWhereTheyHappen) {
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    ZipperCreances(jeu(), dossier.path());
+    ASSERT_EQ(recevoir(dossier.path()), kPriseEnChargeFaite);
+    TfrmVisuEncCreances w;
+    w.SetFormMode(qor::fmReadOnly);
+    w.show();
+    QWidget* viewport = w.DBGrid_VisuListe->viewport();
+    const QPoint pos(20, 10);
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QCoreApplication::sendEvent(viewport, &clic);
+    QTest::qWait(10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions(), (QList<QAction*>{w.ActionVisualiser, w.ActionImprimer, w.ActionExtraire, w.ActionActualiser}));
+    menu->close();
+
+    QTemporaryDir journal;
+    qor::TServerLog& log = poste.dm->ServerLogClient();
+    log.SetFileName(journal.filePath(QStringLiteral("vavuv.log")));
+    log.SetActive(true);
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    const struct {
+        const char* table;
+        QAction* action;
+        int message;
+        const char* tag;
+    } cas[] = {{"CREANCES_REGIES", w.ActionActualiser, 381, "TfrmVisuEncCreances.RefreshData"},
+               {"CREANCES_REGIES", w.ActionVisualiser, 488, "TfrmVisuEncCreances.View"},
+               {"ECHEANCES_CREANCES_REGIES", w.ActionImprimer, 416, "TfrmVisuEncCreances.Preview"},
+               {"ECHEANCES_CREANCES_REGIES", w.ActionVisualiser, 488, "TfrmDetailCreancesRegisseurs.Create"}};
+    w.apercu = [](qor::report::Report&) { return true; };
+    for (const auto& c : cas) {
+        const std::size_t avant = box.Messages().size();
+        const QByteArray table(c.table);
+        admin->Execute(("RENAME TABLE " + table + " TO " + table + "_CACHEE").constData());
+        QTimer::singleShot(0, [] {
+            if (QWidget* d = QApplication::activeModalWidget()) d->close();
+        });
+        c.action->trigger();
+        admin->Execute(("RENAME TABLE " + table + "_CACHEE TO " + table).constData());
+        EXPECT_GT(box.Messages().size(), avant) << c.tag;
+        const QString texte = poste.dm->GetMessageTexte(c.message);
+        int lignes = 0;
+        for (const QString& ligne : qor::log::LogFile(log.LogFilePath()).ReadLines())
+            lignes += ligne.contains(texte) && ligne.contains(QString::fromLatin1(c.tag)) ? 1 : 0;
+        EXPECT_EQ(lignes, 1) << c.tag;
+        w.ActionActualiser->trigger();
+        EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2) << c.tag;
+    }
+    log.SetActive(false);
 }
