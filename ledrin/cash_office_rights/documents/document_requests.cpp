@@ -194,7 +194,8 @@ bool TdmDocumentsVavuv::ToutImprime(std::int64_t habilitationId) {
 std::optional<FicheHabilitation> TdmDocumentsVavuv::Fiche(std::int64_t habilitationId) {
     TdmVisuHabilitation lecture(dm_, ctx_);
     TChap2Art4_Vs bareme;
-    lecture.GetRegCompt(bareme);
+    // A sheet never shows a surety computed without its scale.
+    if (!lecture.GetRegCompt(bareme)) throw EQorError(dm_.GetMessageTexte(1));
     THabilVavuv h;
     h.SetBareme(&bareme);
     if (!lecture.Charger(habilitationId, h)) return std::nullopt;

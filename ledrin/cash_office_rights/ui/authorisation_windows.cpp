@@ -424,7 +424,7 @@ void TfrmDetailHabilitation::chargerListes() {
     services_.Clear();
     if (h_.Etablissement().ETABLISSEMENT_ID.isEmpty()) return;
     TRegisseurs regisseurs;
-    dm_.GetRegisseurs(h_, regisseurs);
+    if (!dm_.GetRegisseurs(h_, regisseurs)) dmMain()->GetMessage(3);
     for (int i = 0; i < regisseurs.Count(); ++i) cbRegisseur->addItem(regisseurs.Regisseur(i).NOM());
     cbRegisseur->setCurrentIndex(-1);
     comptes_ = dm_.GetCptCG(h_);
@@ -793,11 +793,14 @@ bool TfrmDetailHabilitation::btOKClick() {
         return false;
     }
     if (!r.Ok()) {
-        avertir(r.message, r.texte);
+        if (r.erreur) dmMain()->GetMessage(r.message);
+        else avertir(r.message, r.texte);
         // Changed meanwhile by another workstation: this copy can only be given up.
         if (r.message == 229) btOK->setEnabled(false);
         return false;
     }
+    // Saved; a régisseur row the server kept is told, it does not undo the save.
+    for (const int m : r.avis) dmMain()->GetMessage(m);
     if (mode_ == mdModification)
         MessageDlgQOR(dmMain()->GetMessageTexte(879), mtWarning, mbOKOnly, 0);
     accept();
@@ -841,7 +844,8 @@ TfrmVisuHabilitation::TfrmVisuHabilitation(QWidget* parent) : TfrmModeleVisu(par
     }
     connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
     SetColumnToResize(2);
-    dm_->GetRegCompt(bareme_);
+    // Without the scale the list still opens: the user is told, the sureties stay unknown.
+    if (!dm_->GetRegCompt(bareme_)) dmMain()->GetMessage(1);
     chargement_ = false;
     RefreshData();
 }
@@ -923,7 +927,7 @@ void TfrmVisuHabilitation::ActionMuterExecute() {
     THabilVavuv h;
     h.SetBareme(&bareme_);
     if (!dm_->Charger(id, h)) {
-        avertir(2);
+        dmMain()->GetMessage(2);  // an error of the base
         return;
     }
     TfrmDetailMutation d(*dm_, h, ContexteSession(), this);
@@ -992,8 +996,7 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
         e->setFocusPolicy(Qt::NoFocus);
         return e;
     };
-    edEtablissement = lecture("edEtablissement", h_.Etablissement().ETABLISSEMENT_ID + QStringLiteral(" - ") +
-                                                    h_.Etablissement().PATRONYME);
+    edEtablissement = lecture("edEtablissement", h_.Etablissement().PATRONYME);
     edObjet = lecture("edObjet", h_.OBJET());
     edType = lecture("edType", h_.Type().LIBELLE());
     auto* haut = new QFormLayout;
@@ -1007,11 +1010,12 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
     edOldNom = lecture("edOldNom", enregistree ? h_.RegisseurPrecedent().NOM() : h_.Regisseur().NOM());
     dtpDateMutation = new QDateEdit(enregistree ? h_.DATE_MUTATION() : contexte.dateTravail, this);
     cbNewNom = new QComboBox(this);
-    BrancherRechercheCombo(cbNewNom);
+    // A name is kept in capitals, as it is typed.
+    BrancherRechercheCombo(cbNewNom, CasseRecherche::Capitales);
     edNewGrade = new QLineEdit(this);
     TLimiteSaisie::Poser(cbNewNom->lineEdit(), kLongueurNomSet, QStringLiteral("Le nom du régisseur"));
     TLimiteSaisie::Poser(edNewGrade, kLongueurNomSet, QStringLiteral("Le grade"));
-    dm_.GetRegisseurs(h_, candidats_);
+    if (!dm_.GetRegisseurs(h_, candidats_)) dmMain()->GetMessage(3);
     for (int i = 0; i < candidats_.Count(); ++i) cbNewNom->addItem(candidats_.Regisseur(i).NOM());
     cbNewNom->setCurrentIndex(-1);
     cbNewNom->setCurrentText(QString());
@@ -1071,6 +1075,13 @@ bool TfrmDetailMutation::btOKClick() {
     }
     if (!r.Ok()) {
         avertir(r.message, r.texte);
+        // The field to correct, its text selected.
+        if (r.message == 225) {
+            dtpDateMutation->setFocus();
+        } else if (r.message == 226 || r.message == 241) {
+            cbNewNom->setFocus();
+            cbNewNom->lineEdit()->selectAll();
+        }
         if (r.message == 229) btOK->setEnabled(false);
         return false;
     }
