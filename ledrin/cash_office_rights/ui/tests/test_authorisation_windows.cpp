@@ -1121,3 +1121,25 @@ TEST_F(Fenetres, ARegisseurTheServerKeepsDoesNotStopTheDeletion) {
     EXPECT_EQ(boite.Messages().at(avant + 2).kind, mtError);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM REGISSEURS WHERE NOM IN ('ZZ FENETRE', 'ZZ SUPPLEANT %1')").arg(kEtab)), 2);
 }
+
+namespace {
+
+// The services are offered in the order of their reference, not of their code.
+TEST_F(Fenetres, ServicesComeInTheOrderOfTheirReference) {
+    Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID IN (99802, 99803)"));
+    Sql(QStringLiteral("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
+                       "(99802, '%1', 'ZZB', 'Internat'), (99803, '%1', 'AAA', 'Cantine')").arg(kEtab));
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{[] { Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID IN (99802, 99803)")); }};
+    const QString id = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    TfrmDetailHabilitation w(dm, *h, mdModification, Contexte());
+    ASSERT_EQ(w.cbService->count(), 3);
+    EXPECT_EQ(w.cbService->itemText(1), "ZZB - Internat");
+    EXPECT_EQ(w.cbService->itemText(2), "AAA - Cantine");
+}
+
+}  // namespace
