@@ -51,6 +51,12 @@ void avertir(int message, const QString& texte = {}) {
     else if (!texte.isEmpty()) MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
 }
 
+// A save not done: an error of the base is told with the catalogue's kind, a refusal as a warning.
+void avertir(const Enregistrement& r) {
+    if (r.erreur) dmMain()->GetMessage(r.message);
+    else avertir(r.message, r.texte);
+}
+
 // The suite's amount field, kept to the year's decimals as it is typed.
 TNombreCurrency* montant(QWidget* parent, const char* nom, int decimales) {
     auto* e = new TNombreCurrency(parent);
@@ -793,8 +799,7 @@ bool TfrmDetailHabilitation::btOKClick() {
         return false;
     }
     if (!r.Ok()) {
-        if (r.erreur) dmMain()->GetMessage(r.message);
-        else avertir(r.message, r.texte);
+        avertir(r);
         // Changed meanwhile by another workstation: this copy can only be given up.
         if (r.message == 229) btOK->setEnabled(false);
         return false;
@@ -1074,7 +1079,7 @@ bool TfrmDetailMutation::btOKClick() {
         return false;
     }
     if (!r.Ok()) {
-        avertir(r.message, r.texte);
+        avertir(r);
         // The field to correct, its text selected.
         if (r.message == 225) {
             dtpDateMutation->setFocus();
@@ -1270,7 +1275,7 @@ void TfrmVisuCloture::Modify() {
                     throw;
                 }
                 if (!r.Ok()) {
-                    avertir(r.message, r.texte);
+                    avertir(r);
                     if (r.message == 229) ok->setEnabled(false);
                     return;
                 }
