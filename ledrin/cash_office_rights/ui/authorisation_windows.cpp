@@ -563,7 +563,7 @@ void TfrmDetailHabilitation::ouvrirNature(GenreNature genre, int mode) {
 int TfrmDetailHabilitation::ShowCreateModal(TdmVisuHabilitation& dm, THabilVavuv& habilitation, int mode,
                                             const SessionContext& contexte, QWidget* parent) {
     if (mode != mdCreation && !dm.Charger(habilitation.ID().toLongLong(), habilitation)) {
-        avertir(2);  // "Erreur lors de la lecture d'une habilitation de régie."
+        dmMain()->GetMessage(2);  // "Erreur lors de la lecture d'une habilitation de régie.", an error of the base
         return QDialog::Rejected;
     }
     TfrmDetailHabilitation w(dm, habilitation, mode, contexte, parent);
@@ -906,7 +906,7 @@ void TfrmVisuHabilitation::Print() {
         TdmDocumentsVavuv documents(*dmMain(), ContexteSession());
         const auto fiche = documents.Fiche(id);
         if (!fiche) {
-            avertir(2);
+            dmMain()->GetMessage(2);
             return;
         }
         auto rapport = RapportFiche(*fiche, ModeSEPA, ContexteSession().codeMetropole);
