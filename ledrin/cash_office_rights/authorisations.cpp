@@ -138,12 +138,23 @@ auto lire(TdmMain& dm, const char* journal, const char* tag, int message, F&& f)
 
 }  // namespace
 
-void TdmVisuHabilitation::GetRegCompt(TChap2Art4_Vs& bareme) {
-    dm_.RafraichirInstantane();
-    auto q = db::OpenStatement(c(), QStringLiteral(
-        "SELECT CAUTION_INDEMNITE_ID, MMAX_RA_DEB, MMAX_RA_FIN, MMOY_RC_DEB, MMOY_RC_FIN, MTOT_RA_DEB, MTOT_RA_FIN, "
-        "MONTANT_CAU, MONTANT_IND FROM CAUTION_INDEMNITE ORDER BY MONTANT_IND, CAUTION_INDEMNITE_ID"));
-    bareme.Load(*q);
+bool TdmVisuHabilitation::GetRegCompt(TChap2Art4_Vs& bareme) {
+    try {
+        dm_.RafraichirInstantane();
+        auto q = db::OpenStatement(c(), QStringLiteral(
+            "SELECT CAUTION_INDEMNITE_ID, MMAX_RA_DEB, MMAX_RA_FIN, MMOY_RC_DEB, MMOY_RC_FIN, MTOT_RA_DEB, MTOT_RA_FIN, "
+            "MONTANT_CAU, MONTANT_IND FROM CAUTION_INDEMNITE ORDER BY MONTANT_IND, CAUTION_INDEMNITE_ID"));
+        bareme.Load(*q);
+        return true;
+    } catch (const EQorError&) {
+        throw;
+    } catch (const std::exception& e) {
+        dm_.Log('W', QString::fromUtf8("LEDRIN : Impossible de lire le tableau de règlementation comptable ! ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmVisuHabilitation.GetRegCompt"));
+        bareme.Clear();
+        return false;
+    }
 }
 
 bool TdmVisuHabilitation::Charger(std::int64_t id, THabilVavuv& h) {
@@ -248,19 +259,29 @@ void TdmVisuHabilitation::GetServices(const QString& etablissementId, TServices&
         auto q = db::OpenStatement(c(), QStringLiteral(
             "SELECT SR.SERVICE_REFERENCE_ID, SR.LIBELLE, '' AS UTILISATION, SR.CODE FROM SERVICES_REFERENCES SR "
             "WHERE SR.ETABLISSEMENT_ID = :e AND NOT EXISTS (SELECT 1 FROM SERVICES S WHERE "
-            "S.SERVICE_REFERENCE_ID = SR.SERVICE_REFERENCE_ID AND S.UTILISATION = 'R') ORDER BY SR.CODE"),
+            "S.SERVICE_REFERENCE_ID = SR.SERVICE_REFERENCE_ID AND S.UTILISATION = 'R') ORDER BY SR.SERVICE_REFERENCE_ID"),
             {{QStringLiteral("e"), etablissementId}});
         services.Load(*q);
     });
 }
 
-void TdmVisuHabilitation::GetRegisseurs(const THabilVavuv& h, TRegisseurs& regisseurs) {
-    auto q = db::OpenStatement(c(), QStringLiteral(
-        "SELECT DISTINCT R.REGISSEUR_ID, R.NOM, R.GRADE FROM REGISSEURS R WHERE NOT EXISTS (SELECT 1 FROM "
-        "HABILITATIONS_REGIES H WHERE H.REGISSEUR_ID = R.REGISSEUR_ID AND H.ETABLISSEMENT_ID = :e "
-        "AND H.HABILITATION_VAVUV_ID <> :h) ORDER BY R.REGISSEUR_ID, R.NOM, R.GRADE"),
-        {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}, {QStringLiteral("h"), static_cast<long long>(idDe(h))}});
-    regisseurs.Load(*q);
+bool TdmVisuHabilitation::GetRegisseurs(const THabilVavuv& h, TRegisseurs& regisseurs) {
+    try {
+        auto q = db::OpenStatement(c(), QStringLiteral(
+            "SELECT DISTINCT R.REGISSEUR_ID, R.NOM, R.GRADE FROM REGISSEURS R WHERE NOT EXISTS (SELECT 1 FROM "
+            "HABILITATIONS_REGIES H WHERE H.REGISSEUR_ID = R.REGISSEUR_ID AND H.ETABLISSEMENT_ID = :e "
+            "AND H.HABILITATION_VAVUV_ID <> :h) ORDER BY R.REGISSEUR_ID, R.NOM, R.GRADE"),
+            {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}, {QStringLiteral("h"), static_cast<long long>(idDe(h))}});
+        regisseurs.Load(*q);
+        return true;
+    } catch (const EQorError&) {
+        throw;
+    } catch (const std::exception& e) {
+        dm_.Log('W', QString::fromUtf8("LEDRIN : Erreur lors de la sélection des régisseurs ! ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmVisuHabilitation.GetRegisseurs"));
+        regisseurs.Clear();
+        return false;
+    }
 }
 
 bool TdmVisuHabilitation::IsRegExistant(const QString& nom) {
@@ -332,10 +353,11 @@ Enregistrement TdmVisuHabilitation::executer(THabilVavuv& h, bool existante, con
     if (!droitEcriture(action)) return {249, {}};
     // Surety and indemnity are written as the scale gives them: never from a missing scale.
     if (!h.Bareme()) {
-        if (bareme_.Count() == 0) GetRegCompt(bareme_);
+        if (bareme_.Count() == 0 && !GetRegCompt(bareme_)) return {1, {}, true};
         h.SetBareme(&bareme_);
     }
     const Identifiants avant(h);
+    avisApres_.clear();
     try {
         TransactionGuard trans(dm_);
         // Authorisations of one establishment are saved one at a time: the checks made under this
@@ -371,7 +393,9 @@ Enregistrement TdmVisuHabilitation::executer(THabilVavuv& h, bool existante, con
             empreintes_[idDe(h)] = std::move(apres);
         else
             empreintes_.erase(idDe(h));
-        return {};
+        Enregistrement fait;
+        fait.avis = std::move(avisApres_);
+        return fait;
     } catch (const Refuse& r) {
         avant.Restaurer(h);
         return r.resultat;
@@ -472,9 +496,9 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
             majDocuments(h, psTout, depotACreer);
             if (!creation) {
                 if (h.RegisseurInitial().ID() != h.Regisseur().ID())
-                    supprimerRegisseurSiLibre(h.RegisseurInitial().ID(), idDe(h));
+                    supprimerRegisseurSiLibre(h.RegisseurInitial().ID(), idDe(h), 298);
                 if (h.SuppleantInitial().ID() != h.Suppleant().ID())
-                    supprimerRegisseurSiLibre(h.SuppleantInitial().ID(), idDe(h));
+                    supprimerRegisseurSiLibre(h.SuppleantInitial().ID(), idDe(h), 299);
                 // The account given up goes unless it holds bank details.
                 if (!h.CompteDepotInitial().ID().isEmpty() && h.CompteDepotInitial().ID() != h.CompteDepot().ID())
                     db::Run(c(), QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :d AND "
@@ -801,8 +825,12 @@ void TdmVisuHabilitation::ecrireNatures(THabilVavuv& h) {
                 db::Run(c(), QStringLiteral("UPDATE %1 SET UTILISABLE = 'N' WHERE %2 = :n").arg(table, cle),
                         {{QStringLiteral("n"), n.ID().toLongLong()}});
             else
-                db::Run(c(), QStringLiteral("DELETE FROM %1 WHERE %2 = :n").arg(table, cle),
-                        {{QStringLiteral("n"), n.ID().toLongLong()}});
+                supprimerOuRefuser(maximum ? QString::fromUtf8("LEDRIN : Impossible de supprimer la nature de dépenses ! ")
+                                           : QString::fromUtf8("LEDRIN : Impossible de supprimer la nature de recettes ! : "),
+                                   maximum ? 136 : 135, [&] {
+                                       db::Run(c(), QStringLiteral("DELETE FROM %1 WHERE %2 = :n").arg(table, cle),
+                                               {{QStringLiteral("n"), n.ID().toLongLong()}});
+                                   });
         } else if (n.Etat() == isNew) {
             db::NamedValues v{{QStringLiteral("n"), static_cast<long long>(dm_.GetNewId())},
                               {QStringLiteral("h"), hid},
@@ -973,22 +1001,68 @@ void TdmVisuHabilitation::majDocuments(THabilVavuv& h, int portee, bool depotACr
 
 // ---- deletion ----
 
-void TdmVisuHabilitation::supprimerRegisseurSiLibre(const QString& id, std::int64_t habilitationId) {
+namespace {
+
+// A part of the authorisation deleted, and what a refusal of the server logs and tells.
+struct SuppressionPartie {
+    const char* table;
+    const char* journal;
+    int message;
+};
+constexpr SuppressionPartie kSuppressionRecettes{
+    "HABILITATIONS_REGIES_RECETTES", "LEDRIN : Impossible de supprimer l'habilitation de régie de recettes ! : ", 69};
+constexpr SuppressionPartie kSuppressionAvances{
+    "HABILITATIONS_AVANCES", "LEDRIN : Impossible de supprimer l'habilitation de régie d'avance ! : ", 70};
+constexpr SuppressionPartie kSuppressionHabilitation{
+    "HABILITATIONS_REGIES", "LEDRIN : Impossible de supprimer l'habilitation de régie de recettes ! : ", 71};
+
+}  // namespace
+
+void TdmVisuHabilitation::supprimerRegisseurSiLibre(const QString& id, std::int64_t habilitationId, int message) {
     if (id.isEmpty() || id == QLatin1String("-1")) return;
     const long long r = id.toLongLong();
-    const bool utilise = db::Exists(c(), QStringLiteral(
-        "SELECT 1 FROM HABILITATIONS_REGIES WHERE (HABILITATION_VAVUV_ID <> :h AND (REGISSEUR_ID = :r OR "
-        "REGISSEUR_SUPPLEANT_ID = :r2 OR REGISSEUR_PRECEDENT_ID = :r3)) OR (HABILITATION_VAVUV_ID = :h2 AND "
-        "(REGISSEUR_ID = :r4 OR REGISSEUR_SUPPLEANT_ID = :r5 OR REGISSEUR_PRECEDENT_ID = :r6)) LIMIT 1 FOR UPDATE"),
-        {{QStringLiteral("h"), static_cast<long long>(habilitationId)}, {QStringLiteral("h2"), static_cast<long long>(habilitationId)},
-         {QStringLiteral("r"), r}, {QStringLiteral("r2"), r}, {QStringLiteral("r3"), r},
-         {QStringLiteral("r4"), r}, {QStringLiteral("r5"), r}, {QStringLiteral("r6"), r}});
-    if (!utilise)
-        db::Run(c(), QStringLiteral("DELETE FROM REGISSEURS WHERE REGISSEUR_ID = :r"), {{QStringLiteral("r"), r}});
+    try {
+        const bool utilise = db::Exists(c(), QStringLiteral(
+            "SELECT 1 FROM HABILITATIONS_REGIES WHERE (HABILITATION_VAVUV_ID <> :h AND (REGISSEUR_ID = :r OR "
+            "REGISSEUR_SUPPLEANT_ID = :r2 OR REGISSEUR_PRECEDENT_ID = :r3)) OR (HABILITATION_VAVUV_ID = :h2 AND "
+            "(REGISSEUR_ID = :r4 OR REGISSEUR_SUPPLEANT_ID = :r5 OR REGISSEUR_PRECEDENT_ID = :r6)) LIMIT 1 FOR UPDATE"),
+            {{QStringLiteral("h"), static_cast<long long>(habilitationId)}, {QStringLiteral("h2"), static_cast<long long>(habilitationId)},
+             {QStringLiteral("r"), r}, {QStringLiteral("r2"), r}, {QStringLiteral("r3"), r},
+             {QStringLiteral("r4"), r}, {QStringLiteral("r5"), r}, {QStringLiteral("r6"), r}});
+        if (!utilise)
+            db::Run(c(), QStringLiteral("DELETE FROM REGISSEURS WHERE REGISSEUR_ID = :r"), {{QStringLiteral("r"), r}});
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        // The server undid this statement only: the row stays, the rest of the save goes on.
+        dm_.Log('W', QString::fromUtf8("LEDRIN : Erreur lors de la suppression du régisseur ! : ") + e.text(),
+                QStringLiteral("TdmVisuHabilitation.DeleteARegisseur"));
+        avisApres_.push_back(message);
+    }
+}
+
+void TdmVisuHabilitation::supprimerOuRefuser(const QString& journal, int message, const std::function<void()>& suppression) {
+    try {
+        suppression();
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm_.Log('W', journal + e.text(), QString());
+        throw Refuse{{message, {}, true}};
+    }
 }
 
 void TdmVisuHabilitation::supprimer(THabilVavuv& h, int portee) {
     const long long id = idDe(h);
+    const auto supprimerPartie = [this](const SuppressionPartie& p, const db::NamedValues& v) {
+        supprimerOuRefuser(QString::fromUtf8(p.journal), p.message, [&] {
+            db::Run(c(), QStringLiteral("DELETE FROM %1 WHERE HABILITATION_VAVUV_ID = :h").arg(QLatin1String(p.table)), v);
+        });
+    };
     const bool mixte = h.TypeInitial().ID() == QLatin1String("RRA");
     if (!mixte) portee = psTout;
     const bool sansAvances = portee == psTout || portee == psAvances;
@@ -1017,11 +1091,13 @@ void TdmVisuHabilitation::supprimer(THabilVavuv& h, int portee) {
         h.Delete();
         majDocuments(h, portee);
         // Anything left of it (documents printed, withdrawn means and natures) goes with it.
-        for (const char* table : {"EDITION_DOC_VAVUV", "MOYENS_REGLEMENT", "NATURES_RECETTES", "NATURES_DEPENSES",
-                                  "HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_AVANCES", "HABILITATIONS_REGIES"})
+        for (const char* table : {"EDITION_DOC_VAVUV", "MOYENS_REGLEMENT", "NATURES_RECETTES", "NATURES_DEPENSES"})
             db::Run(c(), QStringLiteral("DELETE FROM %1 WHERE HABILITATION_VAVUV_ID = :h").arg(QLatin1String(table)), v);
-        supprimerRegisseurSiLibre(h.Regisseur().ID(), id);
-        supprimerRegisseurSiLibre(h.Suppleant().ID(), id);
+        supprimerPartie(kSuppressionRecettes, v);
+        supprimerPartie(kSuppressionAvances, v);
+        supprimerPartie(kSuppressionHabilitation, v);
+        supprimerRegisseurSiLibre(h.Regisseur().ID(), id, 298);
+        supprimerRegisseurSiLibre(h.Suppleant().ID(), id, 299);
         if (!h.CompteDepotInitial().ID().isEmpty())
             db::Run(c(), QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :d AND COALESCE(RIB, '') = '' "
                                         "AND NOT EXISTS (SELECT 1 FROM HABILITATIONS_REGIES WHERE COMPTE_DEPOT_ID = :d2)"),
@@ -1032,11 +1108,11 @@ void TdmVisuHabilitation::supprimer(THabilVavuv& h, int portee) {
     h.SetEtat(isDeleted);
     majDocuments(h, portee);
     if (portee == psAvances) {
-        db::Run(c(), QStringLiteral("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = :h"), v);
+        supprimerPartie(kSuppressionAvances, v);
         h.Type().SetID(QStringLiteral("RR"));
         h.Avance().SetAVANCE(Currency());
     } else {
-        db::Run(c(), QStringLiteral("DELETE FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"), v);
+        supprimerPartie(kSuppressionRecettes, v);
         h.Type().SetID(QStringLiteral("RA"));
         h.Recette().SetRECETTES_MENSUELLES(Currency());
     }

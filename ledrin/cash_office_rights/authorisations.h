@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "framework/record_fingerprint.h"
 #include "framework/business_objects_cash_office.h"
@@ -45,9 +46,15 @@ enum DocumentVavuv {
 // access, 72 transferred, 39/40/41/303/304 régisseur taken) or a text of its own. Nothing is written
 // when it is not done.
 struct Enregistrement {
+    Enregistrement() = default;
+    Enregistrement(int m, QString t, bool e = false) : message(m), texte(std::move(t)), erreur(e) {}
     int message = 0;
     QString texte;
     bool Ok() const { return message == 0 && texte.isEmpty(); }
+    // The message is an error of the base (a deletion the server refused), told with its catalogue kind.
+    bool erreur = false;
+    // Done, and still to be told: what could not be tidied up (a régisseur row the server kept).
+    std::vector<int> avis;
 };
 
 // Which part a deletion removes: the whole authorisation, or one side of a mixed one.
@@ -85,18 +92,20 @@ class TdmVisuHabilitation {
     // The types' labels, in their order.
     QStringList LibellesTypes();
 
-    // The surety and indemnity scale, by indemnity.
-    void GetRegCompt(TChap2Art4_Vs& bareme);
+    // The surety and indemnity scale, by indemnity. False when it could not be read: logged, the scale
+    // left empty; the caller tells message 1.
+    bool GetRegCompt(TChap2Art4_Vs& bareme);
     // The authorisation with its parts, usable means and natures; false when it no longer exists.
     bool Charger(std::int64_t id, THabilVavuv& habilitation);
     void GetTypeHabils(TTypeHabils& types);
     // The establishment's accounts with a function of a side ("RGREC", "RECRG", "RGAVA", "DEPRG"),
     // by number, each marked used when a part of another authorisation holds it.
     std::vector<CompteRegie> GetCptCG(const THabilVavuv& habilitation);
-    // The establishment's services the advances may be restricted to (not revenue-only), by code.
+    // The establishment's services the advances may be restricted to (not revenue-only), by reference.
     void GetServices(const QString& etablissementId, TServices& services);
     // Every régisseur but those who are the régisseur of another authorisation of the establishment.
-    void GetRegisseurs(const THabilVavuv& habilitation, TRegisseurs& regisseurs);
+    // False when they could not be read: logged, the list left empty; the caller tells message 3.
+    bool GetRegisseurs(const THabilVavuv& habilitation, TRegisseurs& regisseurs);
     // Some régisseur has this name (letter case ignored).
     bool IsRegExistant(const QString& nom);
     // The type of an authorisation of the establishment, other than this one, whose régisseur has
@@ -147,6 +156,8 @@ class TdmVisuHabilitation {
     std::map<std::int64_t, EmpreinteEnregistrement> empreintes_;
     // The scale given to an authorisation saved without one.
     TChap2Art4_Vs bareme_;
+    // What the save in progress has still to tell once it is committed.
+    std::vector<int> avisApres_;
     static LecturesEnregistrement lectures(std::int64_t id);
     bool droitEcriture(const QString& action) const;
 
@@ -164,7 +175,10 @@ class TdmVisuHabilitation {
     // `depotACreer`: the deposit account was to be created, as the user left it before the save.
     void majDocuments(THabilVavuv& h, int portee, bool depotACreer = false);
     void supprimer(THabilVavuv& h, int portee);
-    void supprimerRegisseurSiLibre(const QString& id, std::int64_t habilitationId);
+    // `message`: what the user is told, the save going on, when the server keeps the row.
+    void supprimerRegisseurSiLibre(const QString& id, std::int64_t habilitationId, int message);
+    // Runs one deletion of `supprimer`; a refusal of the server is logged and ends the save with `message`.
+    void supprimerOuRefuser(const QString& journal, int message, const std::function<void()>& suppression);
     void demander(std::int64_t habilitation, int document, const QString& etat = QStringLiteral("A"));
     void retirer(std::int64_t habilitation, int document);
 };

@@ -15,34 +15,36 @@ ResultatNature ControlerNature(const SaisieNature& s, const std::vector<CompteNa
     // A receipt nature's account is chosen once; an expense nature's in every mode.
     if (s.ajout || depense) {
         const QString numero = s.numeroCompte.trimmed();
-        if (numero.isEmpty()) return {12, {}};
+        if (numero.isEmpty()) return {12, {}, ChampNature::Compte};
         bool autorise = false;
         for (const auto& c : comptes) autorise = autorise || (c.numero == numero && c.autorise);
-        if (!autorise) return {76, {}};
+        if (!autorise) return {76, {}, ChampNature::Compte};
         bool utilise = numero != s.numeroCompteActuel && compteUtiliseAilleurs && compteUtiliseAilleurs(numero);
         for (const auto& a : autres)
             utilise = utilise || (!a.supprimee && a.utilisable && a.code.compare(s.codeActuel, Qt::CaseInsensitive) != 0 &&
                                   a.numeroCompte == numero);
-        if (utilise) return {78, {}};
+        if (utilise) return {78, {}, ChampNature::Compte};
     }
     const QString code = s.code.trimmed();
-    if (code.isEmpty()) return {81, {}};
-    if (const QString refus = RefusLongueurNature(code, s.libelle); !refus.isEmpty()) return {0, refus};
+    if (code.isEmpty()) return {81, {}, ChampNature::Code};
+    if (const QString refus = RefusLongueurNature(code, s.libelle); !refus.isEmpty())
+        return {0, refus, code.size() > kLongueurCodeNature ? ChampNature::Code : ChampNature::Libelle};
     if (!depense && code.toUpper() == QLatin1String("INDETER"))
-        return {0, QString::fromUtf8("Le code INDETER n'est pas autorisé lors de l'habilitation d'une nature de recette")};
+        return {0, QString::fromUtf8("Le code INDETER n'est pas autorisé lors de l'habilitation d'une nature de recette"),
+                ChampNature::Code};
     const int supprimee = depense ? 133 : 132;
     if (code.compare(s.codeActuel.trimmed(), Qt::CaseInsensitive) != 0) {
-        if (codeSupprime && codeSupprime(code)) return {supprimee, {}};
+        if (codeSupprime && codeSupprime(code)) return {supprimee, {}, ChampNature::Code};
         for (const auto& a : autres)
             if (!a.supprimee && a.code.trimmed().compare(code, Qt::CaseInsensitive) == 0)
-                return {a.utilisable ? 82 : supprimee, {}};
+                return {a.utilisable ? 82 : supprimee, {}, ChampNature::Code};
     }
-    if (s.libelle.trimmed().isEmpty()) return {134, {}};
+    if (s.libelle.trimmed().isEmpty()) return {134, {}, ChampNature::Libelle};
     if (depense) {
         // An amount that is no number is no maximum.
         const auto m = readNumber(s.maximum);
-        if (!m || *m <= Currency()) return {150, {}};
-        if (*m > maximumAutorise) return {151, {}};
+        if (!m || *m <= Currency()) return {150, {}, ChampNature::Maximum};
+        if (*m > maximumAutorise) return {151, {}, ChampNature::Maximum};
     }
     return {};
 }

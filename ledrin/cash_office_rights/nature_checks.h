@@ -43,9 +43,13 @@ struct SaisieNature {
     QString codeActuel, numeroCompteActuel;
 };
 
+// The field of the nature dialog a refusal sends the user back to.
+enum class ChampNature { Aucun, Compte, Code, Libelle, Maximum };
+
 struct ResultatNature {
     int message = 0;  // 0: accepted
     QString texte;    // a message that has no number in the catalogue
+    ChampNature champ = ChampNature::Aucun;
     bool Ok() const { return message == 0 && texte.isEmpty(); }
 };
 

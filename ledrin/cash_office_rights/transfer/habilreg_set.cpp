@@ -109,7 +109,7 @@ void TdmTransfertHR::Transferer(std::int64_t id, const QString& dossier) {
     try {
         TdmVisuHabilitation lecture(dm_, ctx_);
         bareme_.Clear();
-        lecture.GetRegCompt(bareme_);
+        if (!lecture.GetRegCompt(bareme_)) throw EQorError(dm_.GetMessageTexte(1));
         habilitation_ = std::make_unique<THabilVavuv>(id);
         habilitation_->SetBareme(&bareme_);
         lue = lecture.Charger(id, *habilitation_);

@@ -51,6 +51,12 @@ void avertir(int message, const QString& texte = {}) {
     else if (!texte.isEmpty()) MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
 }
 
+// A save not done: an error of the base is told with the catalogue's kind, a refusal as a warning.
+void avertir(const Enregistrement& r) {
+    if (r.erreur) dmMain()->GetMessage(r.message);
+    else avertir(r.message, r.texte);
+}
+
 // The suite's amount field, kept to the year's decimals as it is typed.
 TNombreCurrency* montant(QWidget* parent, const char* nom, int decimales) {
     auto* e = new TNombreCurrency(parent);
@@ -424,7 +430,7 @@ void TfrmDetailHabilitation::chargerListes() {
     services_.Clear();
     if (h_.Etablissement().ETABLISSEMENT_ID.isEmpty()) return;
     TRegisseurs regisseurs;
-    dm_.GetRegisseurs(h_, regisseurs);
+    if (!dm_.GetRegisseurs(h_, regisseurs)) dmMain()->GetMessage(3);
     for (int i = 0; i < regisseurs.Count(); ++i) cbRegisseur->addItem(regisseurs.Regisseur(i).NOM());
     cbRegisseur->setCurrentIndex(-1);
     comptes_ = dm_.GetCptCG(h_);
@@ -557,7 +563,7 @@ void TfrmDetailHabilitation::ouvrirNature(GenreNature genre, int mode) {
 int TfrmDetailHabilitation::ShowCreateModal(TdmVisuHabilitation& dm, THabilVavuv& habilitation, int mode,
                                             const SessionContext& contexte, QWidget* parent) {
     if (mode != mdCreation && !dm.Charger(habilitation.ID().toLongLong(), habilitation)) {
-        avertir(2);  // "Erreur lors de la lecture d'une habilitation de régie."
+        dmMain()->GetMessage(2);  // "Erreur lors de la lecture d'une habilitation de régie.", an error of the base
         return QDialog::Rejected;
     }
     TfrmDetailHabilitation w(dm, habilitation, mode, contexte, parent);
@@ -793,11 +799,13 @@ bool TfrmDetailHabilitation::btOKClick() {
         return false;
     }
     if (!r.Ok()) {
-        avertir(r.message, r.texte);
+        avertir(r);
         // Changed meanwhile by another workstation: this copy can only be given up.
         if (r.message == 229) btOK->setEnabled(false);
         return false;
     }
+    // Saved; a régisseur row the server kept is told, it does not undo the save.
+    for (const int m : r.avis) dmMain()->GetMessage(m);
     if (mode_ == mdModification)
         MessageDlgQOR(dmMain()->GetMessageTexte(879), mtWarning, mbOKOnly, 0);
     accept();
@@ -841,7 +849,8 @@ TfrmVisuHabilitation::TfrmVisuHabilitation(QWidget* parent) : TfrmModeleVisu(par
     }
     connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
     SetColumnToResize(2);
-    dm_->GetRegCompt(bareme_);
+    // Without the scale the list still opens: the user is told, the sureties stay unknown.
+    if (!dm_->GetRegCompt(bareme_)) dmMain()->GetMessage(1);
     chargement_ = false;
     RefreshData();
 }
@@ -897,7 +906,7 @@ void TfrmVisuHabilitation::Print() {
         TdmDocumentsVavuv documents(*dmMain(), ContexteSession());
         const auto fiche = documents.Fiche(id);
         if (!fiche) {
-            avertir(2);
+            dmMain()->GetMessage(2);
             return;
         }
         auto rapport = RapportFiche(*fiche, ModeSEPA, ContexteSession().codeMetropole);
@@ -923,7 +932,7 @@ void TfrmVisuHabilitation::ActionMuterExecute() {
     THabilVavuv h;
     h.SetBareme(&bareme_);
     if (!dm_->Charger(id, h)) {
-        avertir(2);
+        dmMain()->GetMessage(2);  // an error of the base
         return;
     }
     TfrmDetailMutation d(*dm_, h, ContexteSession(), this);
@@ -992,8 +1001,7 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
         e->setFocusPolicy(Qt::NoFocus);
         return e;
     };
-    edEtablissement = lecture("edEtablissement", h_.Etablissement().ETABLISSEMENT_ID + QStringLiteral(" - ") +
-                                                    h_.Etablissement().PATRONYME);
+    edEtablissement = lecture("edEtablissement", h_.Etablissement().PATRONYME);
     edObjet = lecture("edObjet", h_.OBJET());
     edType = lecture("edType", h_.Type().LIBELLE());
     auto* haut = new QFormLayout;
@@ -1007,11 +1015,12 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
     edOldNom = lecture("edOldNom", enregistree ? h_.RegisseurPrecedent().NOM() : h_.Regisseur().NOM());
     dtpDateMutation = new QDateEdit(enregistree ? h_.DATE_MUTATION() : contexte.dateTravail, this);
     cbNewNom = new QComboBox(this);
-    BrancherRechercheCombo(cbNewNom);
+    // A name is kept in capitals, as it is typed.
+    BrancherRechercheCombo(cbNewNom, CasseRecherche::Capitales);
     edNewGrade = new QLineEdit(this);
     TLimiteSaisie::Poser(cbNewNom->lineEdit(), kLongueurNomSet, QStringLiteral("Le nom du régisseur"));
     TLimiteSaisie::Poser(edNewGrade, kLongueurNomSet, QStringLiteral("Le grade"));
-    dm_.GetRegisseurs(h_, candidats_);
+    if (!dm_.GetRegisseurs(h_, candidats_)) dmMain()->GetMessage(3);
     for (int i = 0; i < candidats_.Count(); ++i) cbNewNom->addItem(candidats_.Regisseur(i).NOM());
     cbNewNom->setCurrentIndex(-1);
     cbNewNom->setCurrentText(QString());
@@ -1070,7 +1079,14 @@ bool TfrmDetailMutation::btOKClick() {
         return false;
     }
     if (!r.Ok()) {
-        avertir(r.message, r.texte);
+        avertir(r);
+        // The field to correct, its text selected.
+        if (r.message == 225) {
+            dtpDateMutation->setFocus();
+        } else if (r.message == 226 || r.message == 241) {
+            cbNewNom->setFocus();
+            cbNewNom->lineEdit()->selectAll();
+        }
         if (r.message == 229) btOK->setEnabled(false);
         return false;
     }
@@ -1259,7 +1275,7 @@ void TfrmVisuCloture::Modify() {
                     throw;
                 }
                 if (!r.Ok()) {
-                    avertir(r.message, r.texte);
+                    avertir(r);
                     if (r.message == 229) ok->setEnabled(false);
                     return;
                 }

@@ -136,9 +136,9 @@ TfrmDocumentsVavuv* TfrmDocumentsVavuv::ShowCreate(const QString& caption, TForm
 
 QList<QAction*> TfrmDocumentsVavuv::ToolBarActions() const { return actions_; }
 
-void TfrmDocumentsVavuv::avertir(const QString& texte) {
+void TfrmDocumentsVavuv::avertir(const QString& texte, TMsgDlgType genre) {
     if (avertir_) avertir_(texte);
-    else MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+    else MessageDlgQOR(texte, genre, mbOKOnly, 0);
 }
 
 void TfrmDocumentsVavuv::ChoisirEtablissement() {
@@ -233,7 +233,7 @@ int TfrmDocumentsVavuv::Editer() {
         if (!c->isChecked() || !c->isEnabled()) continue;
         if (n == 10) {
             // The annex the decision refers to is the authorisation sheet, printed from the list.
-            avertir(main_.GetMessageTexte(388));
+            avertir(main_.GetMessageTexte(388), mtInformation);
             if (creation_) notes.push_back(creation_);
         } else {
             notes.push_back(n);
@@ -269,7 +269,7 @@ int TfrmDocumentsVavuv::Editer() {
             // Nothing was marked printed; the cause goes to the log.
             main_.Log('W', L("LEDR : Erreur lors de l'impression.") + QLatin1Char(' ') + QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmDocumentsVavuv.Editer"));
-            avertir(main_.GetMessageTexte(297));
+            avertir(main_.GetMessageTexte(297), mtError);
         }
     }
     Actualiser();

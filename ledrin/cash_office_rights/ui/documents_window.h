@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/form_modes.h"
+#include "framework/message_dialog.h"
 #include "framework/session_context.h"
 #include "framework/ui/child_window_host.h"
 #include "ledrin/cash_office_rights/documents/document_requests.h"
@@ -81,7 +82,7 @@ class TfrmDocumentsVavuv : public MergingChildWindow {
     Apercu apercu_;
     Transfert transfert_;
     std::function<void(const QString&)> avertir_;
-    void avertir(const QString& texte);
+    void avertir(const QString& texte, TMsgDlgType genre = mtWarning);
     void activerTransfert();
     void activerEditer();
 };

@@ -168,6 +168,16 @@ bool TfrmDetailNature::btOKClick() {
         [&](const QString& n) { return dm_.CompteUtilise(genre_, etab, n, id > 0 ? id : -1); },
         [&](const QString& c) { return dm_.IsNatureSupprimee(genre_, c); });
     if (!r.Ok()) {
+        // Back to the field to correct, its text selected, before the message is read.
+        QLineEdit* champ = r.champ == ChampNature::Compte    ? cbCompte->lineEdit()
+                           : r.champ == ChampNature::Code    ? edCode
+                           : r.champ == ChampNature::Libelle ? edLibelle
+                           : r.champ == ChampNature::Maximum ? static_cast<QLineEdit*>(edMontantMax)
+                                                             : nullptr;
+        if (champ) {
+            (r.champ == ChampNature::Compte ? static_cast<QWidget*>(cbCompte) : champ)->setFocus();
+            champ->selectAll();
+        }
         if (avertir_) avertir_(r.message, r.texte);
         else if (r.message) main_.GetMessage(r.message);  // shown as the catalogue gives its kind
         else MessageDlgQOR(r.texte, mtWarning, mbOKOnly, 0);

@@ -378,7 +378,7 @@ TEST_F(Fenetres, ChangeOfRegisseurDialog) {
     ASSERT_TRUE(dm.Charger(id.toLongLong(), apres));
     TfrmDetailMutation encore(dm, apres, Contexte());
     for (QLineEdit* e : {encore.edEtablissement, encore.edObjet, encore.edType, encore.edOldNom}) EXPECT_FALSE(e->isEnabled());
-    EXPECT_TRUE(encore.edEtablissement->text().startsWith(kEtab + QStringLiteral(" - ")));
+    EXPECT_EQ(encore.edEtablissement->text(), "COLLEGE DES REGIES");
     EXPECT_EQ(encore.edObjet->text(), "RESTAURATION");
     EXPECT_EQ(encore.edOldNom->text(), "ZZ FENETRE");
     EXPECT_EQ(encore.cbNewNom->currentText(), "ZZ SUIVANT");
@@ -947,6 +947,199 @@ TEST_F(Fenetres, EachListHasItsOwnMenu) {
     habilitations->close();
     clotures->close();
     EtablissementCourant = nullptr;
+}
+
+}  // namespace
+
+// The change of régisseur: a name typed in small letters comes in capitals; each refusal gives the
+// focus to the field to correct, its text selected.
+TEST_F(Fenetres, ChangeOfRegisseurFocusesTheRefusedField) {
+    const QString id = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    TfrmDetailMutation w(dm, *h, Contexte());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClicks(w.cbNewNom->lineEdit(), QStringLiteral("zz minuscule"));
+    EXPECT_EQ(w.cbNewNom->currentText(), QStringLiteral("ZZ MINUSCULE"));
+    w.edNewGrade->setText(QStringLiteral("Adjoint"));
+    struct Cas {
+        QDate date;
+        QString nom;
+        int message;
+        QWidget* champ;
+    };
+    const Cas cas[] = {
+        {Contexte().dateTravail.addDays(-1), QStringLiteral("ZZ MINUSCULE"), 225, w.dtpDateMutation},
+        {Contexte().dateTravail, QString(), 226, w.cbNewNom},
+        {Contexte().dateTravail, QStringLiteral("ZZ FENETRE"), 241, w.cbNewNom},
+    };
+    for (const Cas& c : cas) {
+        w.edNewGrade->setFocus();
+        w.dtpDateMutation->setDate(c.date);
+        w.cbNewNom->setCurrentText(c.nom);
+        w.btOK->click();
+        EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(c.message)) << c.message;
+        EXPECT_EQ(boite.Last().kind, mtWarning) << c.message;
+        EXPECT_EQ(QApplication::focusWidget() == c.champ || c.champ->isAncestorOf(QApplication::focusWidget()), true)
+            << c.message;
+        if (c.champ == w.cbNewNom) {
+            EXPECT_EQ(w.cbNewNom->lineEdit()->selectedText(), c.nom) << c.message;
+        }
+    }
+    EXPECT_EQ(w.result(), 0);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT R.NOM FROM HABILITATIONS_REGIES H JOIN REGISSEURS R ON R.REGISSEUR_ID = "
+                                   "H.REGISSEUR_ID WHERE H.HABILITATION_VAVUV_ID = %1").arg(id)),
+              "ZZ FENETRE");
+}
+
+namespace {
+
+// A change made by the administrator for the time of a test, undone at its end.
+struct Panne {
+    std::unique_ptr<qor::db::Connection> admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    QString defaire;
+    Panne(const QString& faire, QString undo) : defaire(std::move(undo)) {
+        admin->Execute(QStringLiteral("SET SESSION lock_wait_timeout = 10"));
+        admin->Execute(faire);
+    }
+    ~Panne() { admin->Execute(defaire); }
+};
+
+}  // namespace
+
+// The scale cannot be read: logged and told, and the list opens all the same. The régisseurs cannot
+// be read: logged and told, the change of régisseur opens with no line to choose.
+TEST_F(Fenetres, AReadTheServerFailsIsLoggedAndToldAndTheWindowStillOpens) {
+    QStringList journal;
+    a.dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{[&] { a.dm->SetLog([](char, const QString&, const QString&) {}); }};
+    const QString id = Creer();
+    {
+        Panne panne(QStringLiteral("RENAME TABLE CAUTION_INDEMNITE TO ZZ_CAUTION_INDEMNITE"),
+                    QStringLiteral("RENAME TABLE ZZ_CAUTION_INDEMNITE TO CAUTION_INDEMNITE"));
+        auto* w = TfrmVisuHabilitation::ShowCreate(QStringLiteral("Habilitation de régie"), fmReadWrite);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(boite.Last().text, QString::fromUtf8("Erreur lors de la lecture du tableau de réglementation comptable."));
+        EXPECT_EQ(boite.Last().kind, mtError);
+        const QStringList lignes = journal.filter(QStringLiteral("TdmVisuHabilitation.GetRegCompt"));
+        ASSERT_EQ(lignes.size(), 1);
+        EXPECT_TRUE(lignes.at(0).startsWith(
+            QString::fromUtf8("W|LEDRIN : Impossible de lire le tableau de règlementation comptable ! ")));
+        EXPECT_TRUE(lignes.at(0).contains(QStringLiteral("caution_indemnite"), Qt::CaseInsensitive)) << lignes.at(0).toStdString();
+        w->close();
+        delete w;
+    }
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    {
+        Panne panne(QStringLiteral("RENAME TABLE REGISSEURS TO ZZ_REGISSEURS"),
+                    QStringLiteral("RENAME TABLE ZZ_REGISSEURS TO REGISSEURS"));
+        TfrmDetailMutation w(dm, *h, Contexte());
+        EXPECT_EQ(boite.Last().text, QString::fromUtf8("Erreur lors de la réception des régisseurs."));
+        EXPECT_EQ(boite.Last().kind, mtError);
+        EXPECT_EQ(w.cbNewNom->count(), 0);
+        const QStringList lignes = journal.filter(QStringLiteral("TdmVisuHabilitation.GetRegisseurs"));
+        ASSERT_EQ(lignes.size(), 1);
+        EXPECT_TRUE(lignes.at(0).startsWith(QString::fromUtf8("W|LEDRIN : Erreur lors de la sélection des régisseurs ! ")));
+    }
+}
+
+// Each deletion the server refuses is logged and told in its own words; nothing is deleted.
+TEST_F(Fenetres, ADeletionTheServerRefusesTellsWhatItCouldNotDelete) {
+    QStringList journal;
+    a.dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{[&] { a.dm->SetLog([](char, const QString&, const QString&) {}); }};
+    struct Cas {
+        const char* table;
+        int message;
+        const char* journal;
+    };
+    const Cas cas[] = {
+        {"HABILITATIONS_REGIES_RECETTES", 69, "W|LEDRIN : Impossible de supprimer l'habilitation de régie de recettes ! : "},
+        {"HABILITATIONS_AVANCES", 70, "W|LEDRIN : Impossible de supprimer l'habilitation de régie d'avance ! : "},
+        {"HABILITATIONS_REGIES", 71, "W|LEDRIN : Impossible de supprimer l'habilitation de régie de recettes ! : "},
+        {"NATURES_RECETTES", 135, "W|LEDRIN : Impossible de supprimer la nature de recettes ! : "},
+        {"NATURES_DEPENSES", 136, "W|LEDRIN : Impossible de supprimer la nature de dépenses ! "},
+    };
+    for (const Cas& c : cas) {
+        HabilitationsBase::Vider();
+        journal.clear();
+        const QString id = Creer();
+        TdmVisuHabilitation dm(*a.dm, Contexte());
+        auto h = Lue(dm, id);
+        Panne panne(QStringLiteral("CREATE TRIGGER ZZ_REFUS_SUPPRESSION BEFORE DELETE ON %1 FOR EACH ROW "
+                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'").arg(QLatin1String(c.table)),
+                    QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_SUPPRESSION"));
+        TfrmDetailHabilitation w(dm, *h, mdSuppression, Contexte());
+        boite.QueueAnswer(mrYes);
+        w.btOK->click();
+        EXPECT_EQ(boite.Last().text, a.dm->GetMessageTexte(c.message)) << c.table;
+        EXPECT_EQ(boite.Last().kind, mtError) << c.table;
+        EXPECT_EQ(journal.filter(QStringLiteral("refus du serveur")),
+                  QStringList{QString::fromUtf8(c.journal) + QStringLiteral("refus du serveur|")})
+            << c.table;
+        EXPECT_EQ(w.result(), 0) << c.table;
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES_RECETTES R JOIN HABILITATIONS_AVANCES A "
+                                        "ON A.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID JOIN NATURES_RECETTES N ON "
+                                        "N.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID WHERE R.HABILITATION_VAVUV_ID = %1")
+                             .arg(id)),
+                  1)
+            << c.table;
+    }
+}
+
+// The server keeps a régisseur's row: the deletion of the authorisation goes through, and the user is
+// told which row stayed.
+TEST_F(Fenetres, ARegisseurTheServerKeepsDoesNotStopTheDeletion) {
+    const QString id = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    Panne panne(QStringLiteral("CREATE TRIGGER ZZ_REFUS_REGISSEUR BEFORE DELETE ON REGISSEURS FOR EACH ROW "
+                               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'"),
+                QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_REGISSEUR"));
+    TfrmDetailHabilitation w(dm, *h, mdSuppression, Contexte());
+    boite.QueueAnswer(mrYes);
+    const std::size_t avant = boite.Messages().size();
+    w.btOK->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), 0);
+    ASSERT_EQ(boite.Messages().size(), avant + 3);  // the confirmation, then both rows kept
+    EXPECT_EQ(boite.Messages().at(avant + 1).text, a.dm->GetMessageTexte(298));
+    EXPECT_EQ(boite.Messages().at(avant + 2).text, a.dm->GetMessageTexte(299));
+    EXPECT_EQ(boite.Messages().at(avant + 2).kind, mtError);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM REGISSEURS WHERE NOM IN ('ZZ FENETRE', 'ZZ SUPPLEANT %1')").arg(kEtab)), 2);
+}
+
+namespace {
+
+// The services are offered in the order of their reference, not of their code.
+TEST_F(Fenetres, ServicesComeInTheOrderOfTheirReference) {
+    Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID IN (99802, 99803)"));
+    Sql(QStringLiteral("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
+                       "(99802, '%1', 'ZZB', 'Internat'), (99803, '%1', 'AAA', 'Cantine')").arg(kEtab));
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{[] { Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID IN (99802, 99803)")); }};
+    const QString id = Creer();
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Lue(dm, id);
+    TfrmDetailHabilitation w(dm, *h, mdModification, Contexte());
+    ASSERT_EQ(w.cbService->count(), 3);
+    EXPECT_EQ(w.cbService->itemText(1), "ZZB - Internat");
+    EXPECT_EQ(w.cbService->itemText(2), "AAA - Cantine");
 }
 
 }  // namespace

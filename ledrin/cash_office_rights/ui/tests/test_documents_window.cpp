@@ -11,7 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "db/testing/test_database.h"
 #include "framework/globals.h"
+#include "framework/message_dialog.h"
 #include "ledrin/cash_office_rights/tests/support_habilitations.h"
 #include "ledrin/cash_office_rights/ui/documents_window.h"
 #include "platform/report/report.h"
@@ -135,6 +137,41 @@ TEST_F(FenetreDocuments, AFailedPrintIsLoggedAndMarksNothing) {
     EXPECT_TRUE(avertissements.contains(a.dm->GetMessageTexte(297)));
     EXPECT_TRUE(journal.contains(L("W|LEDR : Erreur lors de l'impression. imprimante absente|TfrmDocumentsVavuv.Editer")))
         << journal.join('\n').toStdString();
+}
+
+// A query of the documents that the server fails: logged with the operation, then the print ends in
+// message 297, an error; the annex's reminder before it is an information. Nothing is marked printed.
+TEST_F(FenetreDocuments, AFailedQueryIsLoggedAndThePrintToldAsAnError) {
+    auto w = Ouvrir(fmReadWrite);
+    w->SetAvertissement({});
+    ScriptedMessageDialog boite;
+    ScopedMessageDialog portee(boite);
+    QStringList journal;
+    a.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + tag;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("SET SESSION lock_wait_timeout = 10"));
+    admin->Execute(QStringLiteral("RENAME TABLE AUTORISE_COMPTE TO ZZ_AUTORISE_COMPTE"));
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{[&] {
+        admin->Execute(QStringLiteral("RENAME TABLE ZZ_AUTORISE_COMPTE TO AUTORISE_COMPTE"));
+        a.dm->SetLog({});
+    }};
+    w->SetApercu([](report::Report&, const report::Document&) { return true; });
+    EXPECT_EQ(w->Editer(), 0);
+    EXPECT_EQ(Documents(id), "12 A, 30 A, 50 A");
+    ASSERT_EQ(boite.Messages().size(), 2u);
+    EXPECT_EQ(boite.Messages().at(0).text, a.dm->GetMessageTexte(388));
+    EXPECT_EQ(boite.Messages().at(0).kind, mtInformation);
+    EXPECT_EQ(boite.Messages().at(1).text, a.dm->GetMessageTexte(297));
+    EXPECT_EQ(boite.Messages().at(1).kind, mtError);
+    const QStringList lignes = journal.filter(QStringLiteral("|TdmDocumentsVavuv.Donnees"));
+    ASSERT_EQ(lignes.size(), 1) << journal.join('\n').toStdString();
+    EXPECT_TRUE(lignes.at(0).startsWith(QStringLiteral("W|LEDR : Donnees\n"))) << lignes.at(0).toStdString();
+    EXPECT_TRUE(lignes.at(0).contains(QStringLiteral("autorise_compte"), Qt::CaseInsensitive));
 }
 
 TEST_F(FenetreDocuments, ReadOnlyCannotTickAndIncompleteIsNotShown) {

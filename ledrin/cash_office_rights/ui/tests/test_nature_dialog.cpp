@@ -249,3 +249,48 @@ TEST_F(DialogueNature, ModifyViewAndDeleteModes) {
 }
 
 }  // namespace
+
+// Each refusal sends the user back to the field to correct, its text selected.
+TEST_F(DialogueNature, ARefusalFocusesAndSelectsTheFieldToCorrect) {
+    app();
+    const Currency ancien = MaxNatureDepense;
+    MaxNatureDepense = Currency::fromUnits(1000);
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ NATURE FOCUS"));
+    h->NaturesDepenses().Clear();
+    TfrmDetailNature d(*a.dm, *h, GenreNature::Depense);
+    std::vector<int> messages;
+    d.SetAvertissement([&](int m, const QString&) { messages.push_back(m); });
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    struct Cas {
+        const char *compte, *code, *libelle, *maximum;
+        int message;
+        QWidget* champ;
+        const char* selection;  // null: the whole text, as the field shows it
+    };
+    const Cas cas[] = {
+        {"7067", "FOURN", "Fournitures", "10,00", 76, d.cbCompte, "7067"},
+        {"6068 - Fournitures", "", "Fournitures", "10,00", 81, d.edCode, ""},
+        {"6068 - Fournitures", "FOURN", "", "10,00", 134, d.edLibelle, ""},
+        {"6068 - Fournitures", "FOURN", "Fournitures", "1000,01", 151, d.edMontantMax, nullptr},
+    };
+    for (const Cas& c : cas) {
+        d.cbCompte->setEditText(QString::fromUtf8(c.compte));
+        d.edCode->setText(QString::fromUtf8(c.code));
+        d.edLibelle->setText(QString::fromUtf8(c.libelle));
+        d.edMontantMax->setText(QString::fromUtf8(c.maximum));
+        d.btOK->setFocus();
+        d.btOK->click();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), c.message);
+        EXPECT_TRUE(QApplication::focusWidget() == c.champ || c.champ->isAncestorOf(QApplication::focusWidget()))
+            << c.message;
+        QLineEdit* e = c.champ == d.cbCompte ? d.cbCompte->lineEdit() : qobject_cast<QLineEdit*>(c.champ);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->selectedText(), c.selection ? QString::fromUtf8(c.selection) : e->text()) << c.message;
+        EXPECT_FALSE(e->selectedText().isEmpty() && c.selection == nullptr) << c.message;
+    }
+    EXPECT_EQ(h->NaturesDepenses().Count(), 0);
+    MaxNatureDepense = ancien;
+}
