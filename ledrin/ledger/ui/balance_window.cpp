@@ -29,7 +29,6 @@
 #include "framework/ui/session.h"
 #include "ledrin/ledger/balance_report.h"
 #include "ledrin/ledger/ui/balance_print_dialog.h"
-#include "ledrin/ledger/ui/folding_panel.h"
 #include "ledrin/ledger/ui/grid_free_width.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -101,7 +100,13 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     total_->setChecked(true);
     niveauLayout->addWidget(total_);
     niveauLayout->addWidget(detail_);
-    panneauNiveau_ = PanneauRepliable(this, niveau);
+    panneauNiveau_ = new TExpandPanel(this);
+    panneauNiveau_->SetCanClose(false);
+    auto* replie = new QVBoxLayout(panneauNiveau_);
+    replie->setContentsMargins(2, TCustomExpandPanel::kFoldedHeight, 2, 2);
+    replie->addWidget(niveau);
+    // Unfolded, the panel is as high as what it holds.
+    panneauNiveau_->resize(panneauNiveau_->width(), replie->sizeHint().height());
     layout->addWidget(panneauNiveau_);
 
     auto* split = new QSplitter(this);
