@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
@@ -17,7 +16,6 @@
 #include <QVBoxLayout>
 #include <array>
 #include <map>
-#include <optional>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -465,10 +463,8 @@ void TfrmBalances::ActionEditerExecute() {
 
 void TfrmBalances::Extraire(const QString& chemin, int format) {
     if (chemin.isEmpty()) return;
-    // The hourglass while the file is built; it ends before the outcome is told.
-    std::optional<Sablier> sablier(std::in_place);
-    dm_->SetAvantMessage([&sablier] { sablier.reset(); });
-    const auto fin = qScopeGuard([this] { dm_->SetAvantMessage({}); });
+    // The hourglass while the file is built.
+    Sablier sablier;
     if (format == 1) dm_->ExtractionExecute(chemin, valeurs_);
     else dm_->ExtractionDbfExecute(chemin, valeurs_);
 }
