@@ -1,7 +1,10 @@
 #include "framework/message_dialog.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "framework/main_data_module.h"
 #include "framework/program_description.h"
@@ -31,6 +34,27 @@ MessageDialog*& installed() {
     static MessageDialog* dialog = nullptr;
     return dialog;
 }
+
+// A message is read with the normal cursor, even when it comes in the middle of a long task under
+// the hourglass; the task's cursors are back once the message is answered.
+class CurseurSuspendu {
+  public:
+    CurseurSuspendu() {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+        while (const QCursor* c = QGuiApplication::overrideCursor()) {
+            pile_.push_back(*c);
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    ~CurseurSuspendu() {
+        for (auto it = pile_.rbegin(); it != pile_.rend(); ++it) QGuiApplication::setOverrideCursor(*it);
+    }
+    CurseurSuspendu(const CurseurSuspendu&) = delete;
+    CurseurSuspendu& operator=(const CurseurSuspendu&) = delete;
+
+  private:
+    std::vector<QCursor> pile_;  // the top of the stack first
+};
 
 QString describe(const ScriptedMessageDialog::Shown& s) {
     return s.isList ? s.lines.join(QLatin1Char('|')) : s.text;
@@ -111,6 +135,7 @@ QString sansParolesDeVerrou(const QString& text) {
 
 int MessageDialog::MessageDlg(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
                               std::optional<TMsgDlgBtn> defaultButton) {
+    const CurseurSuspendu curseur;
     return Execute(MessageRequest{PrepareMessageText(sansParolesDeVerrou(text)), kind, buttons, helpContext, defaultButton});
 }
 
@@ -119,7 +144,10 @@ int MessageDialog::MessageDlgListe(const QStringList& lines, TMsgDlgType kind, T
     checked = false;
     QStringList traduites;
     for (const QString& l : lines) traduites << sansParolesDeVerrou(l);
-    const ListAnswer a = ExecuteList(ListRequest{traduites, kind, buttons, helpContext, checkCaption});
+    const ListAnswer a = [&] {
+        const CurseurSuspendu curseur;
+        return ExecuteList(ListRequest{traduites, kind, buttons, helpContext, checkCaption});
+    }();
     checked = !checkCaption.isEmpty() && a.checked;
     return a.result;
 }

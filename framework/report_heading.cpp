@@ -209,6 +209,22 @@ void identiteBloc(Band& b, const TEntetePage& entete, const QString& exercice) {
     texteDroite(b, QStringLiteral("Le ") + entete.DateTravailTexte(), QRectF(150, 5, 40, 4.5));
 }
 
+// The mixed-case block, spread over the printable width of the page.
+void identiteEtablissement(const report::Report& r, Band& b, const TEntetePage& entete, const QString& exercice) {
+    const double largeur = largeurUtile(r);
+    const double milieu = largeur / 2 - 45;
+    b.addText(QStringLiteral("Académie de ") + entete.academie, QRectF(0, 0, milieu - 2, 4.5));
+    b.addText(exercice + QString::number(entete.exercice), QRectF(0, 5, milieu - 2, 4.5));
+    b.addText(QStringLiteral("Etablissement :"), QRectF(milieu, 0, 26, 4.5));
+    double y = 0;
+    for (const QString& ligne : {entete.etablissementId, entete.patronyme, entete.ville}) {
+        b.addText(ligne, QRectF(milieu + 26, y, 64, 4.5));
+        y += 5;
+    }
+    numeroPage(b, QRectF(largeur - 60, 0, 60, 4.5));
+    texteDroite(b, QStringLiteral("Le ") + entete.DateTravailTexte(), QRectF(largeur - 60, 5, 60, 4.5));
+}
+
 // "Académie de : ", the year, the establishment's code and name over its address.
 void identiteAdresse(Band& b, const TEntetePage& entete, const QString& exercice) {
     b.addText(QStringLiteral("Académie de : ") + entete.academie, QRectF(0, 0, 140, 4.5));
@@ -246,6 +262,10 @@ Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QStr
         break;
     case TStyleEntete::AcademieDeBloc:
         identiteBloc(b, entete, exercice);
+        break;
+    case TStyleEntete::AcademieDeEtablissement:
+        identiteEtablissement(r, b, entete, exercice);
+        largeurTitre = largeurUtile(r);
         break;
     case TStyleEntete::AcademieDeAdresse:
         identiteAdresse(b, entete, exercice);

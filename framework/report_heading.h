@@ -54,6 +54,10 @@ enum class TStyleEntete {
     // name and the town below one another in the middle; "Page n°" over "Le " and the working date on
     // the right.
     AcademieDeBloc,
+    // The same block in mixed case across the page's printable width: "Académie de " and the académie
+    // over the year on the left; "Etablissement :" with the code, and the name and the town on the
+    // lines under it, in the middle; "Page n°" over "Le " and the working date on the right.
+    AcademieDeEtablissement,
     // "Académie de : " and the académie, the year, "ETABLISSEMENT :" with the code and the name, then
     // the two address lines and the postcode and town below them (the town line taking the second
     // address line's place when that one is empty), "Page n°", "Le " and the working date.

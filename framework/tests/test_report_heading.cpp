@@ -147,3 +147,22 @@ TEST(ReportHeading, AcademieCaptionsOfTheListLayouts) {
     for (const char* t : {"ACADEMIE : Paris", "Exercice : 2024", "0750001A LYCEE CONDORCET PARIS", "PAGE : 1", "DATE : 15/03/2024"})
         EXPECT_TRUE(capitales.contains(QString::fromUtf8(t))) << t;
 }
+
+// The mixed-case block: the establishment's code after "Etablissement :", its name and its town on the
+// lines under the code, nothing in capitals but the establishment's own words.
+TEST(ReportHeading, MixedCaseBlockPutsTheNameAndTownUnderTheCode) {
+    const TEntetePage e = etablissement();
+    const auto places = placesEntete(e, TStyleEntete::AcademieDeEtablissement);
+    QStringList textes;
+    for (const auto& t : places) textes << t.second;
+    SCOPED_TRACE(textes.join(QLatin1Char('|')).toStdString());
+    for (const char* t : {"Académie de Paris", "Exercice : 2024", "Etablissement :", "0750001A", "LYCEE CONDORCET",
+                          "PARIS", "Page n°1", "Le 15/03/2024", "TITRE"})
+        EXPECT_TRUE(textes.contains(QString::fromUtf8(t))) << t;
+    EXPECT_FALSE(textes.contains(QStringLiteral("ETABLISSEMENT :")));
+    EXPECT_FALSE(textes.contains(QStringLiteral("0750001A LYCEE CONDORCET PARIS")));
+    EXPECT_DOUBLE_EQ(haut(places, "0750001A"), haut(places, "Etablissement :"));
+    EXPECT_DOUBLE_EQ(haut(places, "LYCEE CONDORCET"), haut(places, "0750001A") + 5);
+    EXPECT_DOUBLE_EQ(haut(places, "PARIS"), haut(places, "0750001A") + 10);
+    EXPECT_DOUBLE_EQ(haut(places, "Exercice : 2024"), haut(places, "Académie de Paris") + 5);
+}

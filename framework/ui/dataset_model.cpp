@@ -76,6 +76,14 @@ void DatasetTableModel::SetColumnAlignment(int column, Qt::Alignment alignment) 
         emit dataChanged(index(0, column), index(dataset_->RecordCount() - 1, column), {Qt::TextAlignmentRole});
 }
 
+void DatasetTableModel::SetTitleAlignment(int column, Qt::Alignment alignment) {
+    if (alignment == Qt::Alignment())
+        titleAlignments_.remove(column);
+    else
+        titleAlignments_.insert(column, alignment);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 int DatasetTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !open() ? 0 : dataset_->RecordCount();
 }
@@ -125,6 +133,12 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
     if (role == kRoleNomColonne) {
         if (orientation == Qt::Horizontal && open() && section < dataset_->FieldCount())
             return dataset_->Columns()[static_cast<std::size_t>(section)].name;
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (orientation != Qt::Horizontal) return {};
+        if (auto it = titleAlignments_.constFind(section); it != titleAlignments_.constEnd())
+            return QVariant::fromValue((*it & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
         return {};
     }
     if (role != Qt::DisplayRole) return {};

@@ -35,6 +35,8 @@ class DatasetTableModel : public QAbstractTableModel {
     void SetColumnTitle(int column, const QString& title);
     // A column's alignment; numbers to the right and the rest to the left when none is set.
     void SetColumnAlignment(int column, Qt::Alignment alignment);
+    // A column title's alignment; the header's own when none is set (an empty alignment sets none).
+    void SetTitleAlignment(int column, Qt::Alignment alignment);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,6 +53,7 @@ class DatasetTableModel : public QAbstractTableModel {
     bool fetchFailed_ = false;  // until the next re-read: a grid would ask again at every layout
     QHash<int, QString> titles_;
     QHash<int, Qt::Alignment> alignments_;
+    QHash<int, Qt::Alignment> titleAlignments_;
     bool open() const { return dataset_ && dataset_->Active(); }
 };
 

@@ -204,6 +204,11 @@ QSize TCustomExpandPanel::sizeHint() const {
     return {180, height()};
 }
 
+// The panel's height is the one it folds or unfolds to; what it holds never props it open.
+QSize TCustomExpandPanel::minimumSizeHint() const {
+    return {QWidget::minimumSizeHint().width(), kFoldedHeight};
+}
+
 void TCustomExpandPanel::SetState(TExpandState state) {
     fold(state, this);
 }

@@ -135,6 +135,8 @@ class TCustomExpandPanel : public QWidget {
     TCloseButton* CloseButton() const { return close_; }
 
     QSize sizeHint() const override;
+    // The folded strip: a layout placing the panel lets it fold below its content's height.
+    QSize minimumSizeHint() const override;
 
   signals:
     void OnClose(QObject* Sender);

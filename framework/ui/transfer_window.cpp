@@ -203,9 +203,10 @@ bool TfrmModeleTransfertCB_CG::ControlerDossier() {
 }
 
 bool TfrmModeleTransfertCB_CG::ControlerTransfertsPrecedents() {
-    return transferts_->ControlerTransfertsPrecedents(
-        repTravail_, destination_, genre_, partie_, fichiers_,
-        [this](const QString&, const QString& zip) { return DejaReceptionne(zip); }, &avertir);
+    TdmTransferts::TestReception test;
+    if (AUnTestDeReception()) test = [this](const QString&, const QString& zip) { return DejaReceptionne(zip); };
+    return transferts_->ControlerTransfertsPrecedents(repTravail_, destination_, genre_, partie_, fichiers_, test,
+                                                      &avertir);
 }
 
 bool TfrmModeleTransfertCB_CG::DejaReceptionne(const QString&) { return true; }

@@ -74,10 +74,14 @@ protected:
     virtual int EffectuerTransfert() = 0;
     // Sets the kind, the establishment part and the files (DefinirGenre).
     virtual void InitialiserTransfert() = 0;
-    // The previous-set check on the destination: the module's scan with DejaReceptionne as the test.
+    // The previous-set check on the destination: the module's scan with DejaReceptionne as the test,
+    // when the heir has one.
     virtual bool ControlerTransfertsPrecedents();
     // The kind's test of a previous set unzipped into RepTravail() (default: received).
     virtual bool DejaReceptionne(const QString& zip);
+    // True in the heirs that put a test of their own in DejaReceptionne: without one, the previous sets
+    // are not even opened, and a sending goes on whatever the folder holds.
+    virtual bool AUnTestDeReception() const { return false; }
     // "Transfert effectué avec succès." and the log line of the sending.
     virtual void MessageFinOK(int numero);
     // Puts the default folder of the kind in the edit (empty when the establishment does not keep the

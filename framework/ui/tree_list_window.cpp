@@ -86,7 +86,10 @@ TreeListWindowBase::TreeListWindowBase(QWidget* parent, const QString& detailTit
                     ds->SetRecNo(current.row() + 1);
                 dsGrilleDetailDataChange();
             }));
-    connect(dsGrilleDetail, &QAbstractItemModel::modelReset, this,
+    suivreModeleDetail();
+    // The header follows whatever model the grid is given, so a change of its columns is seen even for
+    // a model the window set after the template's.
+    connect(DBGrilleDetail->horizontalHeader(), &QHeaderView::sectionCountChanged, this,
             [this] { RunGuarded([this] { RedimensionnerColonne(); }); });
     pnDetail->layout()->addWidget(DBGrilleDetail);
     auto* totalPanel = new QWidget(pnDetail);
@@ -105,6 +108,7 @@ TreeListWindowBase::TreeListWindowBase(QWidget* parent, const QString& detailTit
 
 TreeListWindowBase::~TreeListWindowBase() {
     QObject::disconnect(changeHandler_);
+    QObject::disconnect(resetHandler_);
     tvMaitre->clear();
     nodeData_.clear();
 }
@@ -129,15 +133,30 @@ void TreeListWindowBase::SetFormMode(TFormMode mode) {
     dsGrilleDetailDataChange();
 }
 
+// A window may show its own model in the grid instead of the template's: the free width follows
+// whatever the grid shows, and is shared out again each time that model is reset.
+void TreeListWindowBase::suivreModeleDetail() {
+    QAbstractItemModel* model = DBGrilleDetail->model();
+    if (model == modeleSuivi_.data()) return;
+    QObject::disconnect(resetHandler_);
+    modeleSuivi_ = model;
+    if (model)
+        resetHandler_ = connect(model, &QAbstractItemModel::modelReset, this,
+                                [this] { RunGuarded([this] { RedimensionnerColonne(); }); });
+}
+
 void TreeListWindowBase::RedimensionnerColonne() {
+    suivreModeleDetail();
+    QAbstractItemModel* model = DBGrilleDetail->model();
+    if (!model) return;
     QHeaderView* header = DBGrilleDetail->horizontalHeader();
-    const int count = dsGrilleDetail->columnCount();
+    const int count = model->columnCount();
     if (columnToResize_ < 0 || columnToResize_ >= count) return;
     int others = 0;
     for (int c = 0; c < count; ++c)
         if (c != columnToResize_ && !header->isSectionHidden(c)) others += header->sectionSize(c);
     // Never narrower than its title, however narrow the window.
-    const QString titre = dsGrilleDetail->headerData(columnToResize_, Qt::Horizontal).toString();
+    const QString titre = model->headerData(columnToResize_, Qt::Horizontal).toString();
     const int moins = std::max(64, titre.trimmed().isEmpty() ? 0 : LargeurTitre(*header, titre));
     header->resizeSection(columnToResize_, std::max(moins, DBGrilleDetail->width() - others - count - 29));
 }

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -88,6 +89,9 @@ class TreeListWindowBase : public MergingChildWindow {
     QAction* separator_;
     std::unordered_map<QTreeWidgetItem*, std::unique_ptr<TreeNodeData>> nodeData_;
     QMetaObject::Connection changeHandler_;
+    QPointer<QAbstractItemModel> modeleSuivi_;
+    QMetaObject::Connection resetHandler_;
+    void suivreModeleDetail();
 
     void attachChangeHandler();
 };

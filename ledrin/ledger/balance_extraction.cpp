@@ -96,7 +96,6 @@ std::optional<std::vector<TLigneExtraction>> TdmBalances::LignesExtraction(const
 
 void TdmBalances::avertir(const QString& texte, int type) {
     dernierMessage_ = texte;
-    if (avantMessage_) avantMessage_();
     MessageDlgQOR(texte, static_cast<TMsgDlgType>(type), mbOKOnly, 0);
 }
 

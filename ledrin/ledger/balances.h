@@ -15,7 +15,6 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -186,16 +185,12 @@ class TdmBalances {
     bool ExtractionDbfExecute(const QString& chemin, QChar valeurs);
     // The text of the last message the extraction showed.
     const QString& DernierMessage() const { return dernierMessage_; }
-    // Run before each message of the extraction: the window ends its hourglass there, so that no
-    // message shows under it.
-    void SetAvantMessage(std::function<void()> avant) { avantMessage_ = std::move(avant); }
 
   private:
     TdmMain& dm_;
     SessionContext session_;
     QString racine_;
     QString dernierMessage_;
-    std::function<void()> avantMessage_;
 
     void remplirLigne(TGrilleBalance& grille, int ligne, const QString& titre,
                       const std::vector<TSommesCompte>& comptes, QChar presentation, bool origineSeule);

@@ -171,7 +171,7 @@ std::unique_ptr<report::Report> TdmEtatModifications::CreerEtat(std::unique_ptr<
     r->setDefaultFont(police);
     r->setDataSource(std::move(table));
     report::Band& haut = AjouterEntetePage(*r, entete, QStringLiteral("ETAT  DES  MODIFICATIONS  APPORTEES  AU  BUDGET"),
-                                           QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+                                           QStringLiteral("Exercice "), TStyleEntete::AcademieDeEtablissement);
     haut.setHeight(std::max(haut.height(), 24.0));
     report::Group& g = r->addGroup(QStringLiteral("page"), QStringLiteral("NUM_PAGE"));
     g.setNewPage(true);

@@ -49,3 +49,28 @@ TEST(DatasetModel, DatesShowInTheYearsFormatAndOtherCellsAsTheyAre) {
     rows.FieldByName("D").SetOnGetText([](const qor::db::Field& f) { return QStringLiteral("le ") + f.AsString(); });
     EXPECT_EQ(shown(0, 0), "le 2018-03-05");  // a window's own display handler wins
 }
+
+// A title's alignment is the one set for it, the header's own otherwise; the cells keep theirs.
+TEST(DatasetModel, TitleAlignmentIsTheOneSetForTheColumn) {
+    qor::testing::EnsureApplication();
+    Rows rows;
+    qor::DatasetTableModel model;
+    model.SetDataset(&rows);
+    int changes = 0;
+    QObject::connect(&model, &QAbstractItemModel::headerDataChanged, [&changes] { ++changes; });
+    model.SetTitleAlignment(1, Qt::AlignRight);
+    model.SetTitleAlignment(2, Qt::AlignHCenter);
+    EXPECT_EQ(changes, 2);
+    const auto titre = [&](int c) {
+        return model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+    };
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).isValid());
+    EXPECT_EQ(titre(1), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(titre(2), Qt::AlignHCenter | Qt::AlignVCenter);
+    // The cells are not moved by their title.
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+    EXPECT_FALSE(model.headerData(1, Qt::Vertical, Qt::TextAlignmentRole).isValid());
+    model.SetTitleAlignment(1, {});
+    EXPECT_FALSE(model.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).isValid());
+}

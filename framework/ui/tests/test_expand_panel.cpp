@@ -98,6 +98,37 @@ TEST_F(ExpandPanel, UnfoldsToTheLastUnfoldedHeightAfterTheWindowChanged) {
     }
 }
 
+// Content laid out inside the panel, the panel laid out in its window: it still folds to its strip
+// and unfolds to the content's height.
+TEST_F(ExpandPanel, PanelWithLaidOutContentFoldsInALayout) {
+    QWidget host;
+    auto* outer = new QVBoxLayout(&host);
+    auto* p = new TExpandPanel(&host);
+    auto* inner = new QVBoxLayout(p);
+    inner->setContentsMargins(2, TCustomExpandPanel::kFoldedHeight, 2, 2);
+    auto* content = new QWidget(p);
+    content->setMinimumHeight(50);
+    inner->addWidget(content);
+    outer->addWidget(p);
+    outer->addStretch(1);
+    p->resize(p->width(), inner->sizeHint().height());
+    host.resize(300, 300);
+    host.show();
+    QCoreApplication::processEvents();
+    const int unfolded = p->height();
+    ASSERT_GE(unfolded, 50 + TCustomExpandPanel::kFoldedHeight);
+    EXPECT_TRUE(content->geometry().bottom() < unfolded);
+    p->SetState(esCollapse);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->height(), TCustomExpandPanel::kFoldedHeight);
+    host.resize(320, 320);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->height(), TCustomExpandPanel::kFoldedHeight);
+    p->SetState(esExpand);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->height(), unfolded);
+}
+
 TEST_F(ExpandPanel, FoldingTwiceKeepsTheUnfoldedHeight) {
     panel->resize(180, 55);
     panel->SetState(esCollapse);

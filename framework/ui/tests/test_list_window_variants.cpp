@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QTest>
+#include <QStandardItemModel>
 #include <QToolBar>
 
 #include "framework/ui/list_window_tabbed.h"
@@ -169,4 +170,58 @@ TEST_F(ListVariants, TreeWithTabsOpensOnce) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->lbTitreDetail->text(), "Titre de la partie détail");
     EXPECT_EQ(w->tsOnglet1->parentWidget()->parentWidget(), w->pcDocument);
+}
+
+// A window that shows its own rows in the detail grid: the chosen column still takes the width the
+// others leave, and takes it again when those rows are read afresh.
+class TfrmArbreModelePropre : public TfrmModeleArbreVisu {
+  public:
+    QStandardItemModel* lignes;
+    using TfrmModeleArbreVisu::TfrmModeleArbreVisu;
+    void Lire(const QStringList& titres) {
+        lignes->clear();
+        lignes->setHorizontalHeaderLabels(titres);
+        lignes->appendRow({new QStandardItem("1"), new QStandardItem("Dupont"), new QStandardItem("12.00")});
+    }
+
+  protected:
+    void RefreshData() override {
+        if (!DBGrilleDetail->model() || DBGrilleDetail->model() == dsGrilleDetail) {
+            lignes = new QStandardItemModel(this);
+            DBGrilleDetail->setModel(lignes);
+            SetColumnToResize(1);
+        }
+        Lire({"Code", "Nom", "Montant"});
+    }
+};
+
+int largeurOccupee(QTableView* grille) {
+    int total = 0;
+    for (int c = 0; c < grille->model()->columnCount(); ++c)
+        if (!grille->isColumnHidden(c)) total += grille->columnWidth(c);
+    return total;
+}
+
+TEST_F(ListVariants, TreeWindowWithItsOwnModelGivesTheFreeWidthToItsColumn) {
+    TfrmModeleArbreVisu::ShowCreate<TfrmArbreModelePropre>("Paiements", fmReadOnly);
+    flushDeletes();
+    ASSERT_EQ(host->ChildWindows().size(), 1);
+    auto* w = dynamic_cast<TfrmArbreModelePropre*>(host->ChildWindows().first());
+    ASSERT_NE(w, nullptr);
+    w->ActionActualiser->trigger();
+    flushDeletes();
+    QTableView* grille = w->DBGrilleDetail;
+    ASSERT_EQ(grille->model(), w->lignes);
+    const int libre = grille->viewport()->width();
+    ASSERT_GT(libre, 400);
+    // The column fills the grid: no wide blank on the right, no scroll bar.
+    EXPECT_GT(grille->columnWidth(1), grille->columnWidth(0));
+    EXPECT_GE(largeurOccupee(grille), libre - 40);
+    EXPECT_LE(largeurOccupee(grille), libre);
+
+    // Read afresh (the model reset), the column is measured again.
+    grille->setColumnWidth(1, 50);
+    w->Lire({"Code", "Nom", "Montant"});
+    EXPECT_GE(largeurOccupee(grille), libre - 40);
+    EXPECT_LE(largeurOccupee(grille), libre);
 }

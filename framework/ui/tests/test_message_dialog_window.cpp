@@ -197,3 +197,30 @@ TEST_F(MessageDialogWindowTest, ListBoxWithAndWithoutCheckBox) {
               mrOk);
     EXPECT_TRUE(checked);
 }
+
+// A message shown in the middle of a task under the hourglass is read with the normal cursor; the
+// task's hourglass (and any cursor under it) is back once the message is answered.
+TEST_F(MessageDialogWindowTest, AMessageUnderTheHourglassShowsTheNormalCursor) {
+    QApplication::setOverrideCursor(Qt::PointingHandCursor);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<bool> pendant;
+    const auto noter = [&pendant](TAideEscForm& box) {
+        pendant.push_back(QApplication::overrideCursor() == nullptr);
+        box.Button(mbOK)->click();
+    };
+    whenShown(noter);
+    EXPECT_EQ(MessageDlgQOR(QStringLiteral("Extraction terminée."), mtInformation, mbOKOnly, 0), mrOk);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    bool checked = false;
+    whenShown(noter);
+    EXPECT_EQ(MessageDlgListeQOR({QStringLiteral("Une ligne")}, mtWarning, mbOKOnly, 0, QString(), checked), mrOk);
+    EXPECT_EQ(pendant, (std::vector<bool>{true, true}));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

@@ -75,11 +75,25 @@ protected:
             return -1;
         }
     }
+    bool AUnTestDeReception() const override { return true; }
     bool DejaReceptionne(const QString& zip) override {
         testes << QFileInfo(zip).fileName();
         if (TdmTransferts::EstRecu(RepTravail(), "TRECRI.DBF", "DEJA").value_or(false)) return true;
         auto n = dbf::DbfTable::Open(QDir(RepTravail()).filePath("NUMERO.DBF"));
         return ConfirmerPrecedentNonRecu(static_cast<int>(n->AsInteger(0, 0)), kEtab, 2018);
+    }
+};
+
+// A kind without a test of its own: its previous sets are not read.
+class EnvoiSansTest : public TfrmModeleTransfertCB_CG {
+public:
+    using TfrmModeleTransfertCB_CG::TfrmModeleTransfertCB_CG;
+
+protected:
+    void InitialiserTransfert() override { DefinirGenre("ECRIT", kEtab, kFichiers); }
+    int EffectuerTransfert() override {
+        ecrireJeu(RepTravail(), 5, false);
+        return 5;
     }
 };
 
@@ -231,6 +245,42 @@ TEST_F(FenetreTransfert, RefusedFoldersWriteNothingAndKeepTheWindowOpen) {
             EXPECT_EQ(w->result(), 0);
             EXPECT_EQ(QDir(destination).entryList(QDir::Files).size(), 2);
         }
+    }
+}
+
+// Older zips that a strict reading would refuse (one lacks a file, one is no zip at all): a kind
+// without a test of its own sends its set all the same; a kind with one stops at the damaged zip.
+TEST_F(FenetreTransfert, OlderZipsAreOnlyReadByAKindThatTestsThem) {
+    const auto preparer = [this] {
+        QDir(destination).removeRecursively();
+        QDir().mkpath(destination);
+        QTemporaryDir jeu;
+        ecrireJeu(jeu.path(), 3, true);
+        zip::ZipFiles(destination + "ECRIT_0750001A_18_3.ZIP", jeu.path(), {QStringLiteral("NUMERO.DBF")});
+        QFile abime(destination + "ECRIT_0750001A_18_4.ZIP");
+        ASSERT_TRUE(abime.open(QIODevice::WriteOnly));
+        abime.write("pas une archive");
+    };
+    preparer();
+    {
+        auto w = std::make_unique<EnvoiSansTest>(*dm, contexte, -1);
+        w->Initialiser();
+        w->edRepertoire()->setText(destination);
+        w->btOKClick();
+        EXPECT_EQ(textes(), QStringList{"Transfert effectué avec succès."});
+        EXPECT_EQ(w->result(), mrOk);
+        EXPECT_TRUE(QFile::exists(destination + "ECRIT_0750001A_18_5.ZIP"));
+    }
+    preparer();
+    boite.Clear();
+    {
+        auto w = fenetre();
+        w->edRepertoire()->setText(destination);
+        w->btOKClick();
+        EXPECT_EQ(w->ecritures, 0);
+        EXPECT_NE(w->result(), mrOk);
+        EXPECT_FALSE(textes().contains("Transfert effectué avec succès."));
+        EXPECT_FALSE(QFile::exists(destination + "ECRIT_0750001A_18_5.ZIP"));
     }
 }
 

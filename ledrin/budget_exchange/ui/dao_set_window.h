@@ -26,6 +26,7 @@ class TfrmTransfertDAO : public TfrmEnvoiJeuCG {
     int EffectuerTransfert() override;
     void InitialiserTransfert() override;
     bool DejaReceptionne(const QString& zip) override;
+    bool AUnTestDeReception() const override { return true; }
 
   private:
     std::unique_ptr<TdmTransfertDAO> dao_;

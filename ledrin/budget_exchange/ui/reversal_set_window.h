@@ -25,6 +25,7 @@ class TfrmTransfertExtourne : public TfrmEnvoiJeuCG {
     int EffectuerTransfert() override;
     void InitialiserTransfert() override;
     bool DejaReceptionne(const QString& zip) override;
+    bool AUnTestDeReception() const override { return true; }
 
   private:
     std::unique_ptr<TdmTransfertExtourne> extournes_;

@@ -26,7 +26,6 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/main_data_module.h"
 #include "framework/ui/session.h"
-#include "ledrin/ledger/ui/folding_panel.h"
 #include "ledrin/ledger/ui/grid_free_width.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -94,7 +93,13 @@ TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVis
     auto* droite = new QWidget(this);
     auto* ld = new QVBoxLayout(droite);
     ld->addWidget(titre_);
-    panneauDerniere_ = PanneauRepliable(droite, derniere_);
+    panneauDerniere_ = new TExpandPanel(droite);
+    panneauDerniere_->SetCanClose(false);
+    auto* replie = new QVBoxLayout(panneauDerniere_);
+    replie->setContentsMargins(2, TCustomExpandPanel::kFoldedHeight, 2, 2);
+    replie->addWidget(derniere_);
+    // Unfolded, the panel is as high as what it holds.
+    panneauDerniere_->resize(panneauDerniere_->width(), replie->sizeHint().height());
     ld->addWidget(panneauDerniere_);
     ld->addWidget(grille_, 1);
     auto* separation = new QSplitter(this);

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
@@ -17,7 +16,6 @@
 #include <QVBoxLayout>
 #include <array>
 #include <map>
-#include <optional>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -29,7 +27,6 @@
 #include "framework/ui/session.h"
 #include "ledrin/ledger/balance_report.h"
 #include "ledrin/ledger/ui/balance_print_dialog.h"
-#include "ledrin/ledger/ui/folding_panel.h"
 #include "ledrin/ledger/ui/grid_free_width.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -101,7 +98,13 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     total_->setChecked(true);
     niveauLayout->addWidget(total_);
     niveauLayout->addWidget(detail_);
-    panneauNiveau_ = PanneauRepliable(this, niveau);
+    panneauNiveau_ = new TExpandPanel(this);
+    panneauNiveau_->SetCanClose(false);
+    auto* replie = new QVBoxLayout(panneauNiveau_);
+    replie->setContentsMargins(2, TCustomExpandPanel::kFoldedHeight, 2, 2);
+    replie->addWidget(niveau);
+    // Unfolded, the panel is as high as what it holds.
+    panneauNiveau_->resize(panneauNiveau_->width(), replie->sizeHint().height());
     layout->addWidget(panneauNiveau_);
 
     auto* split = new QSplitter(this);
@@ -460,10 +463,8 @@ void TfrmBalances::ActionEditerExecute() {
 
 void TfrmBalances::Extraire(const QString& chemin, int format) {
     if (chemin.isEmpty()) return;
-    // The hourglass while the file is built; it ends before the outcome is told.
-    std::optional<Sablier> sablier(std::in_place);
-    dm_->SetAvantMessage([&sablier] { sablier.reset(); });
-    const auto fin = qScopeGuard([this] { dm_->SetAvantMessage({}); });
+    // The hourglass while the file is built.
+    Sablier sablier;
     if (format == 1) dm_->ExtractionExecute(chemin, valeurs_);
     else dm_->ExtractionDbfExecute(chemin, valeurs_);
 }

@@ -126,6 +126,8 @@ void TfrmVisuBudget::presenterColonnes() {
                              QStringLiteral("      DISPONIBLE      ")};
     for (int c = 0; c < titres.size() && c < dsGrilleVisu->columnCount(); ++c)
         if (!titres[c].isEmpty()) dsGrilleVisu->SetColumnTitle(c, titres[c]);
+    dsGrilleVisu->SetTitleAlignment(kPremierMontant + 1, Qt::AlignHCenter);
+    dsGrilleVisu->SetTitleAlignment(kPremierMontant + 2, Qt::AlignRight);
     QHeaderView* header = DBGrid_VisuListe->horizontalHeader();
     header->setSectionHidden(0, true);
     header->setSectionHidden(2, true);

@@ -233,6 +233,8 @@ void TfrmVisuJournal::Selectionner(QTreeWidgetItem* item) {
         modele_->SetColumnTitle(0, QStringLiteral("Journal"));
         modele_->SetColumnTitle(1, QStringLiteral("Date"));
         modele_->SetColumnTitle(2, QStringLiteral("Total"));
+        modele_->SetTitleAlignment(0, Qt::AlignHCenter);
+        modele_->SetTitleAlignment(2, Qt::AlignRight);
         for (int c = 0; c < 8; ++c) grille_->setColumnHidden(c, false);
         largeurs({50, 100, 250});
         total = dm_->TotalJournaux(valeurs_);
@@ -258,7 +260,10 @@ void TfrmVisuJournal::Selectionner(QTreeWidgetItem* item) {
                                  QStringLiteral("Date"),     QStringLiteral("Compte"),
                                  QStringLiteral("Libellé"),  QStringLiteral("Référence"),
                                  QStringLiteral("Débit"),    QStringLiteral("Crédit")};
-        for (int c = 0; c < titres.size(); ++c) modele_->SetColumnTitle(c, titres[c]);
+        for (int c = 0; c < titres.size(); ++c) {
+            modele_->SetColumnTitle(c, titres[c]);
+            modele_->SetTitleAlignment(c, {});  // the lines' titles keep the header's alignment
+        }
         grille_->setColumnHidden(4, true);
         largeurs({40, 30, 60, 60, 0, 210, 115, 115});
     }

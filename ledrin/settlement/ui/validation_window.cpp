@@ -191,11 +191,8 @@ void TfrmVisuValidPaiements::tvMaitreChange(QTreeWidgetItem* node) {
         }
         QHeaderView* titres = DBGrilleDetail->horizontalHeader();
         titres->resizeSection(node->parent() ? 1 : 2, 127);
-        // "Référence" takes the width the other columns leave, whatever the window's: the grid shows
-        // this window's own rows, which the template's share of the width does not measure.
-        const int reference = node->parent() ? 3 : 4;
-        titres->setSectionResizeMode(reference, QHeaderView::Stretch);
-        SetColumnToResize(reference);
+        // "Référence" takes the width the other columns leave.
+        SetColumnToResize(node->parent() ? 3 : 4);
         RedimensionnerColonne();
         lbValeurTotal->setText(MontantToStr(total));
     } catch (const std::exception&) {

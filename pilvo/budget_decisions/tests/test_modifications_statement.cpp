@@ -207,11 +207,27 @@ TEST_F(Etat, ThePrintedStatementCarriesItsTitles) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(60000));
-    const QString t = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    const QString brut = QString::fromUtf8(p.readAllStandardOutput());
+    const QString t = brut.simplified();
     for (const char* s : {"ETAT DES MODIFICATIONS APPORTEES AU BUDGET", "SERVICES GENERAUX", "SERVICES SPECIAUX",
                           "DESIGNATION DES OPERATIONS", "Budget de l'exercice", "DBM soumises au Vote du CA", "TOTAUX",
-                          "01/03/2024", "Académie de Paris"})
+                          "01/03/2024", "Académie de Paris", "Exercice 2024", "Page n°1", "Le 15/03/2024"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    // "Etablissement :" and the code, the name and the town on the lines under it.
+    EXPECT_FALSE(t.contains(QStringLiteral("ETABLISSEMENT :")));
+    const QStringList lignes = brut.split(QLatin1Char('\n'));
+    const auto ligneDe = [&lignes](const QString& texte) {
+        for (int i = 0; i < lignes.size(); ++i)
+            if (lignes[i].contains(texte)) return i;
+        return -1;
+    };
+    ASSERT_FALSE(entete.patronyme.isEmpty());
+    ASSERT_FALSE(entete.ville.isEmpty());
+    const int code = ligneDe(QStringLiteral("Etablissement :"));
+    ASSERT_GE(code, 0) << brut.toStdString();
+    EXPECT_TRUE(lignes[code].simplified().contains(QStringLiteral("Etablissement : ") + entete.etablissementId));
+    EXPECT_EQ(ligneDe(entete.patronyme), code + 1) << brut.toStdString();
+    EXPECT_GT(ligneDe(entete.ville), code + 1) << brut.toStdString();
 }
 
 }  // namespace

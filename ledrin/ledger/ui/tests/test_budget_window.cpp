@@ -193,6 +193,14 @@ TEST_F(BudgetWindow, SelectionsSearchAndGoTo) {
               QStringLiteral("           SERVICES           "));
     EXPECT_EQ(w->dsGrilleVisu->headerData(6, Qt::Horizontal).toString(),
               QStringLiteral("      DISPONIBLE      "));
+    // "MOUVEMENTS" is centred over its column, "DISPONIBLE" set to the right as its amounts.
+    const auto alignementTitre = [&](int c) {
+        return w->dsGrilleVisu->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(w->dsGrilleVisu->headerData(5, Qt::Horizontal).toString(), QStringLiteral("      MOUVEMENTS      "));
+    EXPECT_EQ(alignementTitre(5), Qt::AlignHCenter);
+    EXPECT_EQ(alignementTitre(6), Qt::AlignRight);
     EXPECT_FALSE(
         w->dsGrilleVisu->index(1, 6).data().toString().isEmpty());  // -112.25, through the amount handler
     EXPECT_TRUE(w->dsGrilleVisu->index(1, 6).data().toString().startsWith(QLatin1Char('-')));

@@ -458,3 +458,25 @@ TEST_F(Fenetres, JournalGridShowsItsColumnsWholeOnNormalRows) {
         EXPECT_EQ(grille->rowHeight(0), grille->fontMetrics().height() + kGridRowMargin);
     }
 }
+
+// The journals' list centres "Journal" and sets "Total" to the right; a journal's lines keep the
+// header's own alignment for their titles.
+TEST_F(Fenetres, JournalListTitlesAreAlignedAsTheirColumns) {
+    TfrmVisuJournal fenetre(nullptr, nullptr, fmReadWrite);
+    fenetre.show();
+    QAbstractItemModel* modele = fenetre.Grille()->model();
+    const auto alignementTitre = [modele](int c) {
+        const QVariant v = modele->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
+        return v.isValid() ? v.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask : Qt::Alignment();
+    };
+    fenetre.Arbre()->setCurrentItem(fenetre.Arbre()->topLevelItem(0));
+    ASSERT_EQ(modele->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Journal"));
+    ASSERT_EQ(modele->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Total"));
+    EXPECT_EQ(alignementTitre(0), Qt::AlignHCenter);
+    EXPECT_EQ(alignementTitre(1), Qt::Alignment());
+    EXPECT_EQ(alignementTitre(2), Qt::AlignRight);
+    fenetre.Arbre()->setCurrentItem(enfant(fenetre.Arbre(), 0));
+    ASSERT_EQ(modele->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Ecriture"));
+    EXPECT_EQ(alignementTitre(0), Qt::Alignment());
+    EXPECT_EQ(alignementTitre(2), Qt::Alignment());
+}

@@ -558,11 +558,14 @@ TEST_F(AssistantValidation, TheReferenceColumnTakesTheFreeWidth) {
         QApplication::processEvents();
         ASSERT_EQ(f.Grille()->headerData(n.reference, Qt::Horizontal).toString(), QString::fromUtf8("Référence"));
         const int avant = titres->sectionSize(n.reference);
-        EXPECT_EQ(libre(), 0) << "the grid's width used up";
+        // The grid's width used up but for the room the template keeps for the vertical scroll bar.
+        EXPECT_GE(libre(), 0) << "no horizontal scroll bar";
+        EXPECT_LE(libre(), 40) << "no blank on the right";
         f.resize(1200, 500);
         QApplication::processEvents();
         EXPECT_EQ(titres->sectionSize(n.reference), avant + 200);
-        EXPECT_EQ(libre(), 0);
+        EXPECT_GE(libre(), 0);
+        EXPECT_LE(libre(), 40);
     }
 }
 
