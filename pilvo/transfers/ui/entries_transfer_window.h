@@ -25,6 +25,7 @@ class TfrmTransfertEcritures : public TfrmModeleTransfertCB_CG {
     int EffectuerTransfert() override;
     void InitialiserTransfert() override;
     bool DejaReceptionne(const QString& zip) override;
+    bool AUnTestDeReception() const override { return true; }
 
   private:
     std::unique_ptr<TdmTransfertEcritures> ecritures_;

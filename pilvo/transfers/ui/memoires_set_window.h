@@ -24,6 +24,7 @@ class TfrmTransfertMemoires : public TfrmModeleTransfertCB_CG {
     int EffectuerTransfert() override;
     void InitialiserTransfert() override;
     bool DejaReceptionne(const QString& zip) override;
+    bool AUnTestDeReception() const override { return true; }
     void ProposerDossier() override;
 
   private:
