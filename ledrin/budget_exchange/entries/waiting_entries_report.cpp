@@ -112,11 +112,11 @@ QString TdmVisuEcritureAttente::LibelleCode(const QString& c) {
 }
 
 QString SousTitreImpression(int selection, const QString& texteSelection, const QString& texteTri, int page,
-                            const QString& titrePage, bool assistant) {
+                            const QString& titrePage, bool assistant, int onglet) {
     if (assistant) return L("  ");
     QString s = L(" ");
     if (page >= 0) s += titrePage;
-    if (selection != 0) s += L(" ") + TdmVisuEcritureAttente::TexteSelectionImprime(selection, texteSelection, page);
+    if (selection != 0) s += L(" ") + TdmVisuEcritureAttente::TexteSelectionImprime(selection, texteSelection, onglet);
     if (!texteTri.isEmpty()) s += L(" par ") + texteTri;
     return s;
 }
@@ -128,7 +128,7 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
                                                           int tri, const QString& sousTitre) {
     const QStringList colonnes{L("SERVICE"), L("NATURE"), L("MONTANT"), L("BORDEREAU"), L("NUMERO"), L("ETAT"),
                                L("LIAISON"), L("FOURNISSEUR"), L("PAIEMENT"), L("TIERS"), L("CODE"),
-                               L("LIBELLE"), L("CLE15"), L("CLE16")};
+                               L("LIBELLE"), L("CLE15"), L("CLE16"), L("VALEUR16")};
     auto lignes = std::make_unique<report::TableDataSource>(colonnes);
     db::Query& q = dm.QueryImpression();
     for (q.First(); !q.Eof(); q.Next()) {
@@ -144,7 +144,7 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
                         etat.isEmpty() ? L("En attente") : etat == QLatin1String("OK") ? L("Confirmée") : L("Rejetée"),
                         t(10), parmi(code, {"MD", "AO", "RG", "RV", "MX"}) ? t(11) : QString(),
                         depense ? t(12) : QString(), depense ? (t(13).isEmpty() ? L("N") : L("O")) : QString(), code,
-                        TdmVisuEcritureAttente::LibelleCode(code), t(17) + t(15), t(17) + t(16)});
+                        TdmVisuEcritureAttente::LibelleCode(code), t(17) + t(15), t(17) + t(16), t(16)});
     }
 
     auto r = std::make_unique<report::Report>();
@@ -188,6 +188,8 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
     entetCode.addComputed([](const report::RenderContext& c) { return report::ComputedValue(c.text(L("LIBELLE"))); },
                           QRectF(0, 1, 120, 5))
         .setBold(true);
+    // The value the kind's entries are grouped on (the kind's code, its accounts by the sort).
+    entetCode.addField(L("VALEUR16"), QRectF(122, 1, 80, 5)).setBold(true);
     for (const Colonne& c : cols) {
         const QString champ = QString::fromLatin1(c.champ);
         // Only the kinds that carry a payment account, a third party or a supplier head those columns.

@@ -64,7 +64,7 @@ TEST_F(Impression, EveryPageByPageAndKind) {
     TdmVisuEcritureAttente dm(*poste.dm, College());
     dm.PreparerImpression(0, 0, -1);
     const QString t = texte(dm, 0, qor::ledrin::budget_exchange::SousTitreImpression(0, L("Tous"), L("N° d'ordre"), -1,
-                                                                                       {}, true));
+                                                                                       {}, true, -1));
     // The kinds in page order, then by code, each with its total; no sub-total in the order of the
     // entries.
     QStringList ordre{L("Dépenses avant ordonnancement"), L("Mandats"), L("Recettes saisies"),
@@ -90,7 +90,7 @@ TEST_F(Impression, OnePageRejectedSortedByAccount) {
     TdmVisuEcritureAttente dm(*poste.dm, College());
     dm.PreparerImpression(1, 1, 2);
     const QString sousTitre = qor::ledrin::budget_exchange::SousTitreImpression(
-        1, L("Rejeté"), L("Compte par nature - service"), 2, L("Recettes"), false);
+        1, L("Rejeté"), L("Compte par nature - service"), 2, L("Recettes"), false, 2);
     EXPECT_EQ(sousTitre, L(" Recettes Rejetées par Compte par nature - service"));
     const QString t = texte(dm, 1, sousTitre);
     EXPECT_TRUE(t.contains(L("Recettes Rejetées par Compte par nature - service"))) << qPrintable(t);
@@ -101,4 +101,17 @@ TEST_F(Impression, OnePageRejectedSortedByAccount) {
     // From the mandates page "Rejeté" reads "Rejetés".
     EXPECT_EQ(TdmVisuEcritureAttente::TexteSelectionImprime(1, L("Rejeté"), 0), L("Rejetés"));
     EXPECT_EQ(TdmVisuEcritureAttente::TexteSelectionImprime(3, L("En attente"), 4), L("En attente"));
+}
+
+// Every tab printed from the revenues tab: "Rejeté" takes the revenues' ending, and each kind's
+// heading carries the value its entries are grouped on (here the kind's code, sorted by order).
+TEST_F(Impression, EveryTabTakesTheEndingOfTheTabItWasAskedFrom) {
+    using qor::ledrin::budget_exchange::SousTitreImpression;
+    EXPECT_EQ(SousTitreImpression(1, L("Rejeté"), {}, -1, L("Recettes"), false, 2), L("  Rejetées"));
+    EXPECT_EQ(SousTitreImpression(1, L("Rejeté"), {}, -1, L("Mandats"), false, 0), L("  Rejetés"));
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    dm.PreparerImpression(0, 0, -1);
+    const QString t = texte(dm, 0, SousTitreImpression(0, L("Tous"), {}, -1, {}, false, 2));
+    EXPECT_TRUE(t.contains(L("Mandats MD"))) << qPrintable(t);
+    EXPECT_TRUE(t.contains(L("Recettes saisies RC"))) << qPrintable(t);
 }
