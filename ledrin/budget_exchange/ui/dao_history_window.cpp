@@ -6,6 +6,8 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +70,13 @@ TfrmVisuHistoriqueDao::TfrmVisuHistoriqueDao(QWidget* parent)
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
+    // The list windows' own menu, disabled as theirs is: it stands in the main window's menu bar
+    // while the window is active, never inside the window.
+    auto* menus = new QMenuBar(this);
+    menus->hide();
+    QMenu* menuSelection = menus->addMenu(QStringLiteral("Selection"));
+    menuSelection->addActions({ActionImprimer, ActionActualiser});
+    menuSelection->setEnabled(false);
     Liste->setContextMenuPolicy(Qt::ActionsContextMenu);
     Liste->addActions({ActionImprimer, ActionActualiser});
     SetHelpContext(622);

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -231,6 +233,13 @@ TfrmVisuDAOenAttente::TfrmVisuDAOenAttente(QWidget* parent, TFormMode mode)
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
+    // The list windows' own menu, disabled as theirs is: it stands in the main window's menu bar
+    // while the window is active, never inside the window.
+    auto* menus = new QMenuBar(this);
+    menus->hide();
+    QMenu* menuSelection = menus->addMenu(QStringLiteral("Selection"));
+    menuSelection->addActions({ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer, ActionActualiser});
+    menuSelection->setEnabled(false);
     Liste->setContextMenuPolicy(Qt::ActionsContextMenu);
     Liste->addActions({ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer, ActionActualiser});
     Liste->installEventFilter(this);

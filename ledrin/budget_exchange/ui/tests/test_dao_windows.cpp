@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -450,6 +451,12 @@ TEST_F(FenetresDAO, TheWaitingListOpensOnEnterAndRefreshesOnF5) {
     EXPECT_TRUE(w.Liste->actions().contains(w.ActionActualiser));
     EXPECT_TRUE(w.Liste->actions().contains(w.ActionModifier));
     EXPECT_TRUE(w.ToolBarActions().contains(w.ActionActualiser));
+    ASSERT_EQ(w.OwnMenus().size(), 1);
+    EXPECT_EQ(w.OwnMenus().front()->title(), QStringLiteral("Selection"));
+    // Each DAO window opens its own help page.
+    EXPECT_EQ(w.HelpContext(), 610);
+    EXPECT_EQ(qor::ledrin::budget_exchange::TfrmVisuHistoriqueDao().HelpContext(), 622);
+    EXPECT_EQ(TfrmVisuTransfertDAO(nullptr, qor::fmReadWrite).HelpContext(), 620);
 
     dao(9204, "D", "LOYER", "60");
     EXPECT_EQ(w.Liste->rowCount(), 1);
