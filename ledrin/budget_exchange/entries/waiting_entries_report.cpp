@@ -2,6 +2,8 @@
 // suite's page header, grouped by kind with a total, sub-totals when sorted by account.
 #include "ledrin/budget_exchange/entries/waiting_entries_report.h"
 
+#include <algorithm>
+
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "ledrin/budget_exchange/entries/waiting_entries.h"
@@ -207,6 +209,31 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
     }
     entetCode.setHeight(13);
 
+    // The columns' separators, and the rule under the headings, stop at the last column the kind
+    // shows: the supplier, payment and third-party columns only where the kind carries them.
+    const auto finColonnes = [](const QString& code) {
+        if (code == QLatin1String("MD")) return 197.0;
+        if (parmi(code, {"AO", "RG"})) return 186.0;
+        if (parmi(code, {"RV", "MX"})) return 166.0;
+        return 128.0;
+    };
+    const auto separer = [&cols, finColonnes](Band& b, double haut, double bas, bool souligner) {
+        for (const Colonne& c : cols) {
+            b.addLine(QLineF(c.x, haut, c.x, bas));
+            if (souligner) b.addLine(QLineF(c.x, bas, c.x + c.w, bas));
+        }
+        b.addLine(QLineF(197, haut, 197, bas));
+        b.setBeforePrint([finColonnes](report::BandEvent& e) {
+            const double fin = finColonnes(e.text(L("CODE")));
+            for (const auto& item : e.band().items())
+                if (item->kind() == report::ItemKind::Line) {
+                    const QLineF& l = static_cast<const report::LineItem&>(*item).line();
+                    item->setVisible(std::max(l.x1(), l.x2()) <= fin + 0.01);
+                }
+        });
+    };
+    separer(entetCode, 6.5, 12.5, true);
+
     Band& ligne = r->addBand(BandKind::Detail);
     for (const Colonne& c : cols) {
         auto& f = ligne.addField(QString::fromLatin1(c.champ), QRectF(c.x + 0.5, 0, c.w - 1, 4.5),
@@ -214,6 +241,7 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
         if (c.droite) f.setAlignment(Qt::AlignRight | Qt::AlignTop);
     }
     ligne.setHeight(4.5);
+    separer(ligne, 0, 4.5, false);
 
     Band& sousPied = g15.footer();
     sousPied.setVisible(tri != 0);  // sub-totals only when sorted by an account
