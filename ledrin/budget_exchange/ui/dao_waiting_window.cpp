@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
@@ -98,6 +100,9 @@ TfrmDetailDAOenAttente::TfrmDetailDAOenAttente(TdmDAOenAttente& dm, const TDAOen
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btSuivant, &QPushButton::clicked, this, guarded([this] { btSuivantClick(); }));
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    // F1: the help page of a miscellaneous expense, or of a petty one.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            guarded([menue] { ShowHelpContext(menue ? 612 : 611); }));
 }
 
 bool TfrmDetailDAOenAttente::eventFilter(QObject* watched, QEvent* e) {

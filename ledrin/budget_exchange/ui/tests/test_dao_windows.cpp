@@ -27,6 +27,7 @@
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/record_fingerprint.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/dao_history_window.h"
@@ -425,6 +426,11 @@ TEST_F(FenetresDAO, TheWaitingListBeforeTheBudgetIsReceivedIsOfferedAfterAQuesti
 TEST_F(FenetresDAO, TheWaitingListOpensOnEnterAndRefreshesOnF5) {
     using qor::ledrin::budget_exchange::TfrmDetailDAOenAttente;
     using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    QMdiArea zone;
+    qor::MdiChildWindowHost hote(&zone, nullptr, 5);
+    std::vector<int> aides;
+    hote.SetHelpFunction([&](int contexte) { aides.push_back(contexte); });
+    qor::ChildWindowHost* avant = qor::SetChildWindowHost(&hote);
     TfrmVisuDAOenAttente w(nullptr, qor::fmReadWrite);
     w.show();
     w.activateWindow();
@@ -444,6 +450,15 @@ TEST_F(FenetresDAO, TheWaitingListOpensOnEnterAndRefreshesOnF5) {
     QTest::keyClick(w.Liste, Qt::Key_Return);
     EXPECT_EQ(titres, QStringList{QStringLiteral("Modification d'une dépense avant ordonnancement")});
     EXPECT_EQ(service, QStringLiteral("ZQ"));
+    {
+        TfrmDetailDAOenAttente d(w.DataModule(), w.Lignes().front(), 2);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(&d, Qt::Key_F1);
+    }
+    qor::SetChildWindowHost(avant);
+    EXPECT_EQ(aides, std::vector<int>{611}) << "F1 in a miscellaneous expense";
     const QRect cellule = w.Liste->visualItemRect(w.Liste->item(0, 0));
     QTest::mouseClick(w.Liste->viewport(), Qt::LeftButton, {}, cellule.center());
     QTest::mouseDClick(w.Liste->viewport(), Qt::LeftButton, {}, cellule.center());
@@ -460,6 +475,9 @@ TEST_F(FenetresDAO, TheWaitingListOpensOnEnterAndRefreshesOnF5) {
 
     dao(9204, "D", "LOYER", "60");
     EXPECT_EQ(w.Liste->rowCount(), 1);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Liste->setFocus();
     QTest::keyClick(w.Liste, Qt::Key_F5);
     EXPECT_EQ(w.Liste->rowCount(), 2);
 
