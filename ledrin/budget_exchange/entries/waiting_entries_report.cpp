@@ -118,7 +118,8 @@ QString SousTitreImpression(int selection, const QString& texteSelection, const 
     if (assistant) return L("  ");
     QString s = L(" ");
     if (page >= 0) s += titrePage;
-    if (selection != 0) s += L(" ") + TdmVisuEcritureAttente::TexteSelectionImprime(selection, texteSelection, onglet);
+    if (selection != 0)
+        s += L(" ") + TdmVisuEcritureAttente::TexteSelectionImprime(selection, texteSelection, onglet);
     if (!texteTri.isEmpty()) s += L(" par ") + texteTri;
     return s;
 }

@@ -64,8 +64,8 @@ TfrmVisuHistoriqueDao::TfrmVisuHistoriqueDao(QWidget* parent)
     // A day picked in the drop-down calendar is the date chosen: the list follows at once. Queued, so
     // the field holds the picked day when the list is read again.
     for (QDateEdit* e : {edDebut, edFin})
-        connect(e->calendarWidget(), &QCalendarWidget::clicked, this, guarded([this](QDate) { RefreshData(); }),
-                Qt::QueuedConnection);
+        connect(e->calendarWidget(), &QCalendarWidget::clicked, this,
+                guarded([this](QDate) { RefreshData(); }), Qt::QueuedConnection);
     for (QAction* a : {ActionImprimer, ActionActualiser}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);

@@ -243,7 +243,8 @@ TfrmVisuDAOenAttente::TfrmVisuDAOenAttente(QWidget* parent, TFormMode mode)
     auto* menus = new QMenuBar(this);
     menus->hide();
     QMenu* menuSelection = menus->addMenu(QStringLiteral("Selection"));
-    menuSelection->addActions({ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer, ActionActualiser});
+    menuSelection->addActions(
+        {ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer, ActionActualiser});
     menuSelection->setEnabled(false);
     Liste->setContextMenuPolicy(Qt::ActionsContextMenu);
     Liste->addActions({ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer, ActionActualiser});
@@ -360,8 +361,9 @@ void TfrmVisuDAOenAttente::visuModif(int mode) {
     try {
         parcourir(mode);
     } catch (const std::exception& e) {
-        dmMain()->Log('E', QStringLiteral("LEDRIN : erreur lors de l'affichage de la fiche détail d'une DAO ") +
-                               QString::fromUtf8(e.what()),
+        dmMain()->Log('E',
+                      QStringLiteral("LEDRIN : erreur lors de l'affichage de la fiche détail d'une DAO ") +
+                          QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmVisuDAOenAttente.VisuModif"));
         throw;
     }

@@ -50,7 +50,8 @@ void TfrmEcritureAttenteImpression::BoutonOKClick() {
     else if (rbOnglet->isChecked()) imprimee = page;
     else return;
     dm_.PreparerImpression(selection, tri, imprimee);
-    const QString sousTitre = SousTitreImpression(selection, texteSelection, texteTri, imprimee, titrePage, assistant, page);
+    const QString sousTitre =
+        SousTitreImpression(selection, texteSelection, texteTri, imprimee, titrePage, assistant, page);
     auto etat = CreerEtatEcrituresAttente(
         dm_, TEntetePage::Lire(dm_.Main().MyConnection(), dm_.Contexte().etablissementId), tri, sousTitre);
     report::ui::preview(*etat, parentWidget());
