@@ -2,6 +2,8 @@
 // suite's page header, grouped by kind with a total, sub-totals when sorted by account.
 #include "ledrin/budget_exchange/entries/waiting_entries_report.h"
 
+#include <algorithm>
+
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "ledrin/budget_exchange/entries/waiting_entries.h"
@@ -112,11 +114,12 @@ QString TdmVisuEcritureAttente::LibelleCode(const QString& c) {
 }
 
 QString SousTitreImpression(int selection, const QString& texteSelection, const QString& texteTri, int page,
-                            const QString& titrePage, bool assistant) {
+                            const QString& titrePage, bool assistant, int onglet) {
     if (assistant) return L("  ");
     QString s = L(" ");
     if (page >= 0) s += titrePage;
-    if (selection != 0) s += L(" ") + TdmVisuEcritureAttente::TexteSelectionImprime(selection, texteSelection, page);
+    if (selection != 0)
+        s += L(" ") + TdmVisuEcritureAttente::TexteSelectionImprime(selection, texteSelection, onglet);
     if (!texteTri.isEmpty()) s += L(" par ") + texteTri;
     return s;
 }
@@ -128,7 +131,7 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
                                                           int tri, const QString& sousTitre) {
     const QStringList colonnes{L("SERVICE"), L("NATURE"), L("MONTANT"), L("BORDEREAU"), L("NUMERO"), L("ETAT"),
                                L("LIAISON"), L("FOURNISSEUR"), L("PAIEMENT"), L("TIERS"), L("CODE"),
-                               L("LIBELLE"), L("CLE15"), L("CLE16")};
+                               L("LIBELLE"), L("CLE15"), L("CLE16"), L("VALEUR16")};
     auto lignes = std::make_unique<report::TableDataSource>(colonnes);
     db::Query& q = dm.QueryImpression();
     for (q.First(); !q.Eof(); q.Next()) {
@@ -144,7 +147,7 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
                         etat.isEmpty() ? L("En attente") : etat == QLatin1String("OK") ? L("Confirmée") : L("Rejetée"),
                         t(10), parmi(code, {"MD", "AO", "RG", "RV", "MX"}) ? t(11) : QString(),
                         depense ? t(12) : QString(), depense ? (t(13).isEmpty() ? L("N") : L("O")) : QString(), code,
-                        TdmVisuEcritureAttente::LibelleCode(code), t(17) + t(15), t(17) + t(16)});
+                        TdmVisuEcritureAttente::LibelleCode(code), t(17) + t(15), t(17) + t(16), t(16)});
     }
 
     auto r = std::make_unique<report::Report>();
@@ -188,6 +191,8 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
     entetCode.addComputed([](const report::RenderContext& c) { return report::ComputedValue(c.text(L("LIBELLE"))); },
                           QRectF(0, 1, 120, 5))
         .setBold(true);
+    // The value the kind's entries are grouped on (the kind's code, its accounts by the sort).
+    entetCode.addField(L("VALEUR16"), QRectF(122, 1, 80, 5)).setBold(true);
     for (const Colonne& c : cols) {
         const QString champ = QString::fromLatin1(c.champ);
         // Only the kinds that carry a payment account, a third party or a supplier head those columns.
@@ -205,6 +210,31 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
     }
     entetCode.setHeight(13);
 
+    // The columns' separators, and the rule under the headings, stop at the last column the kind
+    // shows: the supplier, payment and third-party columns only where the kind carries them.
+    const auto finColonnes = [](const QString& code) {
+        if (code == QLatin1String("MD")) return 197.0;
+        if (parmi(code, {"AO", "RG"})) return 186.0;
+        if (parmi(code, {"RV", "MX"})) return 166.0;
+        return 128.0;
+    };
+    const auto separer = [&cols, finColonnes](Band& b, double haut, double bas, bool souligner) {
+        for (const Colonne& c : cols) {
+            b.addLine(QLineF(c.x, haut, c.x, bas));
+            if (souligner) b.addLine(QLineF(c.x, bas, c.x + c.w, bas));
+        }
+        b.addLine(QLineF(197, haut, 197, bas));
+        b.setBeforePrint([finColonnes](report::BandEvent& e) {
+            const double fin = finColonnes(e.text(L("CODE")));
+            for (const auto& item : e.band().items())
+                if (item->kind() == report::ItemKind::Line) {
+                    const QLineF& l = static_cast<const report::LineItem&>(*item).line();
+                    item->setVisible(std::max(l.x1(), l.x2()) <= fin + 0.01);
+                }
+        });
+    };
+    separer(entetCode, 6.5, 12.5, true);
+
     Band& ligne = r->addBand(BandKind::Detail);
     for (const Colonne& c : cols) {
         auto& f = ligne.addField(QString::fromLatin1(c.champ), QRectF(c.x + 0.5, 0, c.w - 1, 4.5),
@@ -212,6 +242,7 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
         if (c.droite) f.setAlignment(Qt::AlignRight | Qt::AlignTop);
     }
     ligne.setHeight(4.5);
+    separer(ligne, 0, 4.5, false);
 
     Band& sousPied = g15.footer();
     sousPied.setVisible(tri != 0);  // sub-totals only when sorted by an account

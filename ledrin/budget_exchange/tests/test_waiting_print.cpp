@@ -8,6 +8,7 @@
 
 #include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "ledrin/budget_exchange/entries/waiting_entries_report.h"
+#include "platform/report/document.h"
 #include "support_reception.h"
 
 using namespace reception_test;
@@ -64,7 +65,7 @@ TEST_F(Impression, EveryPageByPageAndKind) {
     TdmVisuEcritureAttente dm(*poste.dm, College());
     dm.PreparerImpression(0, 0, -1);
     const QString t = texte(dm, 0, qor::ledrin::budget_exchange::SousTitreImpression(0, L("Tous"), L("N° d'ordre"), -1,
-                                                                                       {}, true));
+                                                                                       {}, true, -1));
     // The kinds in page order, then by code, each with its total; no sub-total in the order of the
     // entries.
     QStringList ordre{L("Dépenses avant ordonnancement"), L("Mandats"), L("Recettes saisies"),
@@ -90,7 +91,7 @@ TEST_F(Impression, OnePageRejectedSortedByAccount) {
     TdmVisuEcritureAttente dm(*poste.dm, College());
     dm.PreparerImpression(1, 1, 2);
     const QString sousTitre = qor::ledrin::budget_exchange::SousTitreImpression(
-        1, L("Rejeté"), L("Compte par nature - service"), 2, L("Recettes"), false);
+        1, L("Rejeté"), L("Compte par nature - service"), 2, L("Recettes"), false, 2);
     EXPECT_EQ(sousTitre, L(" Recettes Rejetées par Compte par nature - service"));
     const QString t = texte(dm, 1, sousTitre);
     EXPECT_TRUE(t.contains(L("Recettes Rejetées par Compte par nature - service"))) << qPrintable(t);
@@ -101,4 +102,49 @@ TEST_F(Impression, OnePageRejectedSortedByAccount) {
     // From the mandates page "Rejeté" reads "Rejetés".
     EXPECT_EQ(TdmVisuEcritureAttente::TexteSelectionImprime(1, L("Rejeté"), 0), L("Rejetés"));
     EXPECT_EQ(TdmVisuEcritureAttente::TexteSelectionImprime(3, L("En attente"), 4), L("En attente"));
+}
+
+// Every tab printed from the revenues tab: "Rejeté" takes the revenues' ending, and each kind's
+// heading carries the value its entries are grouped on (here the kind's code, sorted by order).
+TEST_F(Impression, EveryTabTakesTheEndingOfTheTabItWasAskedFrom) {
+    using qor::ledrin::budget_exchange::SousTitreImpression;
+    EXPECT_EQ(SousTitreImpression(1, L("Rejeté"), {}, -1, L("Recettes"), false, 2), L("  Rejetées"));
+    EXPECT_EQ(SousTitreImpression(1, L("Rejeté"), {}, -1, L("Mandats"), false, 0), L("  Rejetés"));
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    dm.PreparerImpression(0, 0, -1);
+    const QString t = texte(dm, 0, SousTitreImpression(0, L("Tous"), {}, -1, {}, false, 2));
+    EXPECT_TRUE(t.contains(L("Mandats MD"))) << qPrintable(t);
+    EXPECT_TRUE(t.contains(L("Recettes saisies RC"))) << qPrintable(t);
+}
+
+// The columns are ruled apart, each kind up to its last column: a mandate to the third party, a
+// revenue to its link account.
+TEST_F(Impression, EachKindIsRuledUpToItsLastColumn) {
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    dm.PreparerImpression(0, 0, -1);
+    auto etat = qor::ledrin::budget_exchange::CreerEtatEcrituresAttente(
+        dm, qor::TEntetePage::Lire(poste.dm->MyConnection(), L("0750002B")), 0, L(" "));
+    const auto doc = etat->render();
+    ASSERT_GE(doc->pageCount(), 1);
+    const auto& elements = doc->page(0).elements;
+    const auto hauteur = [&](const char* texte) {
+        for (const auto& e : elements)
+            if (e.kind == qor::report::Element::Kind::Text && e.text == L(texte)) return e.rect.top();
+        return -1.0;
+    };
+    // The rightmost separator between two headings' heights.
+    const auto droite = [&](double haut, double bas) {
+        double x = -1;
+        for (const auto& e : elements)
+            if (e.kind == qor::report::Element::Kind::Line && qAbs(e.rect.left() - e.rect.right()) < 0.01 &&
+                e.rect.top() > haut && e.rect.top() < bas)
+                x = std::max(x, e.rect.left());
+        return x;
+    };
+    const double mandats = hauteur("Mandats"), recettes = hauteur("Recettes saisies"),
+                 reimputations = hauteur("Réimputations de mandats");
+    ASSERT_TRUE(mandats > 0 && recettes > mandats && reimputations > recettes);
+    const double marge = 6.35;
+    EXPECT_NEAR(droite(mandats, recettes), marge + 197, 0.01);
+    EXPECT_NEAR(droite(recettes, reimputations), marge + 128, 0.01);
 }

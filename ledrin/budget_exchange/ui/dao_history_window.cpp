@@ -1,10 +1,13 @@
 #include "ledrin/budget_exchange/ui/dao_history_window.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -37,6 +40,9 @@ TfrmVisuHistoriqueDao::TfrmVisuHistoriqueDao(QWidget* parent)
                                       QStringLiteral("Compte par nature"), QStringLiteral("Commentaire")});
     Liste->setColumnWidth(2, 127);
     auto* selection = new QHBoxLayout;
+    auto* lbSelection = new QLabel(QStringLiteral("&Sélectionner"), this);
+    lbSelection->setBuddy(cbType);
+    selection->addWidget(lbSelection);
     selection->addWidget(cbType);
     selection->addWidget(new QLabel(QStringLiteral("du"), this));
     selection->addWidget(edDebut);
@@ -48,13 +54,32 @@ TfrmVisuHistoriqueDao::TfrmVisuHistoriqueDao(QWidget* parent)
     layout->addWidget(Liste, 1);
     ActionImprimer = new QAction(QStringLiteral("&Imprimer..."), this);
     ActionImprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    ActionActualiser = new QAction(QStringLiteral("&Actualiser"), this);
+    ActionActualiser = new QAction(QStringLiteral("A&ctualiser"), this);
     ActionActualiser->setShortcut(QKeySequence(Qt::Key_F5));
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Print(); }));
     connect(ActionActualiser, &QAction::triggered, this, guarded([this] { RefreshData(); }));
     connect(cbType, &QComboBox::currentIndexChanged, this, guarded([this](int i) { ChangerType(i); }));
     connect(edDebut, &QDateEdit::editingFinished, this, guarded([this] { RefreshData(); }));
     connect(edFin, &QDateEdit::editingFinished, this, guarded([this] { RefreshData(); }));
+    // A day picked in the drop-down calendar is the date chosen: the list follows at once. Queued, so
+    // the field holds the picked day when the list is read again.
+    for (QDateEdit* e : {edDebut, edFin})
+        connect(e->calendarWidget(), &QCalendarWidget::clicked, this,
+                guarded([this](QDate) { RefreshData(); }), Qt::QueuedConnection);
+    for (QAction* a : {ActionImprimer, ActionActualiser}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    // The list windows' own menu, disabled as theirs is: it stands in the main window's menu bar
+    // while the window is active, never inside the window.
+    auto* menus = new QMenuBar(this);
+    menus->hide();
+    QMenu* menuSelection = menus->addMenu(QStringLiteral("Selection"));
+    menuSelection->addActions({ActionImprimer, ActionActualiser});
+    menuSelection->setEnabled(false);
+    Liste->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Liste->addActions({ActionImprimer, ActionActualiser});
+    SetHelpContext(622);
     reinitialiserDates();
     RefreshData();
 }

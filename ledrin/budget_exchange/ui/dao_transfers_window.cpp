@@ -37,6 +37,7 @@ TfrmVisuTransfertDAO::TfrmVisuTransfertDAO(QWidget* parent, TFormMode mode)
     : MergingChildWindow(parent), dm_(std::make_unique<TdmTransfertDAO>(*dmMain(), ContexteSession())), mode_(mode) {
     setObjectName(QStringLiteral("frmVisuTransfertDAO"));
     setWindowTitle(QStringLiteral("Transfert des dépenses avant ordonnancement"));
+    SetHelpContext(620);
     Arbre = new QTreeWidget(this);
     Arbre->setHeaderHidden(true);
     lbTitre = new QLabel(this);

@@ -1,13 +1,18 @@
 #include "ledrin/budget_exchange/ui/dao_waiting_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -15,6 +20,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/search_combo.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
@@ -46,6 +52,8 @@ TfrmDetailDAOenAttente::TfrmDetailDAOenAttente(TdmDAOenAttente& dm, const TDAOen
     edNature->setMaxLength(30);
     cbService = new QComboBox(this);
     BrancherRechercheCombo(cbService);
+    // Service codes are capitals: letters typed come in as capitals, before the search sees them.
+    cbService->lineEdit()->installEventFilter(this);
     cbCompte = new QComboBox(this);
     BrancherRechercheCombo(cbCompte);
     edCommentaire = new QLineEdit(dao_.commentaire, this);
@@ -92,6 +100,23 @@ TfrmDetailDAOenAttente::TfrmDetailDAOenAttente(TdmDAOenAttente& dm, const TDAOen
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btSuivant, &QPushButton::clicked, this, guarded([this] { btSuivantClick(); }));
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    // F1: the help page of a miscellaneous expense, or of a petty one.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            guarded([menue] { ShowHelpContext(menue ? 612 : 611); }));
+}
+
+bool TfrmDetailDAOenAttente::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == cbService->lineEdit() && e->type() == QEvent::KeyPress) {
+        auto* touche = static_cast<QKeyEvent*>(e);
+        const QString texte = touche->text();
+        if (texte.size() == 1 && texte != texte.toUpper()) {
+            QKeyEvent majuscule(QEvent::KeyPress, touche->key(), touche->modifiers(), texte.toUpper(),
+                                touche->isAutoRepeat(), static_cast<quint16>(touche->count()));
+            QCoreApplication::sendEvent(watched, &majuscule);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TfrmDetailDAOenAttente::chargerComptes() {
@@ -185,10 +210,17 @@ TfrmVisuDAOenAttente::TfrmVisuDAOenAttente(QWidget* parent, TFormMode mode)
                                       QStringLiteral("Montant"), QStringLiteral("Nature"),
                                       QStringLiteral("Compte de paiement"), QStringLiteral("Etat")});
     Liste->setColumnWidth(2, 127);
+    auto* selection = new QHBoxLayout;
+    auto* lbSelection = new QLabel(QStringLiteral("&Sélectionner"), this);
+    lbSelection->setBuddy(cbSelection);
+    selection->addWidget(lbSelection);
+    selection->addWidget(cbSelection);
+    selection->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Onglets);
-    layout->addWidget(cbSelection);
+    layout->addLayout(selection);
     layout->addWidget(Liste, 1);
+    SetHelpContext(610);
     ActionModifier = new QAction(QStringLiteral("&Modifier"), this);
     ActionSupprimer = new QAction(QStringLiteral("&Supprimer"), this);
     ActionVisualiser = new QAction(QStringLiteral("&Visualiser"), this);
@@ -198,6 +230,26 @@ TfrmVisuDAOenAttente::TfrmVisuDAOenAttente(QWidget* parent, TFormMode mode)
     ActionImprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(ActionVisualiser, &QAction::triggered, this, guarded([this] { View(); }));
     connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Print(); }));
+    ActionActualiser = new QAction(QStringLiteral("A&ctualiser"), this);
+    ActionActualiser->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(ActionActualiser, &QAction::triggered, this, guarded([this] { RefreshData(); }));
+    // The actions answer their keys wherever the focus is in the window; the grid offers them too.
+    for (QAction* a : {ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer, ActionActualiser}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    // The list windows' own menu, disabled as theirs is: it stands in the main window's menu bar
+    // while the window is active, never inside the window.
+    auto* menus = new QMenuBar(this);
+    menus->hide();
+    QMenu* menuSelection = menus->addMenu(QStringLiteral("Selection"));
+    menuSelection->addActions(
+        {ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer, ActionActualiser});
+    menuSelection->setEnabled(false);
+    Liste->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Liste->addActions({ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer, ActionActualiser});
+    Liste->installEventFilter(this);
+    connect(Liste, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) { ouvrir(); }));
     Liste->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     connect(Onglets, &QTabBar::currentChanged, this, guarded([this](int page) {
                 // The tab left keeps its row; the tab shown comes back to the one it had.
@@ -231,7 +283,27 @@ TfrmVisuDAOenAttente* TfrmVisuDAOenAttente::ShowCreate(const QString& caption, T
     return w;
 }
 
-QList<QAction*> TfrmVisuDAOenAttente::ToolBarActions() const { return {ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer}; }
+QList<QAction*> TfrmVisuDAOenAttente::ToolBarActions() const {
+    return {ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer, ActionActualiser};
+}
+
+bool TfrmVisuDAOenAttente::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Liste && e->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(e)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            RunGuarded([this] { ouvrir(); });
+            return true;
+        }
+    }
+    return MergingChildWindow::eventFilter(watched, e);
+}
+
+void TfrmVisuDAOenAttente::ouvrir() {
+    if (ActionModifier->isEnabled())
+        Modify();
+    else if (ActionVisualiser->isEnabled())
+        View();
+}
 
 int TfrmVisuDAOenAttente::ligneCourante() const {
     const int r = Liste->currentRow();
@@ -286,6 +358,18 @@ void TfrmVisuDAOenAttente::Print() {
 }
 
 void TfrmVisuDAOenAttente::visuModif(int mode) {
+    try {
+        parcourir(mode);
+    } catch (const std::exception& e) {
+        dmMain()->Log('E',
+                      QStringLiteral("LEDRIN : erreur lors de l'affichage de la fiche détail d'une DAO ") +
+                          QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuDAOenAttente.VisuModif"));
+        throw;
+    }
+}
+
+void TfrmVisuDAOenAttente::parcourir(int mode) {
     int r = ligneCourante();
     while (r >= 0 && r < static_cast<int>(lignes_.size())) {
         TfrmDetailDAOenAttente d(*dm_, lignes_[static_cast<std::size_t>(r)], mode, this);

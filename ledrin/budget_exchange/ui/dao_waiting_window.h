@@ -43,6 +43,7 @@ class TfrmDetailDAOenAttente : public QDialog {
     QPushButton* btAnnuler;
 
   private:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     TdmDAOenAttente& dm_;
     TDAOenAttente dao_;
     EmpreinteEnregistrement empreinte_;
@@ -77,6 +78,7 @@ class TfrmVisuDAOenAttente : public MergingChildWindow {
     QAction* ActionSupprimer;
     QAction* ActionVisualiser;
     QAction* ActionImprimer;
+    QAction* ActionActualiser;
 
     // Tests: shows the detail dialog for a DAO in a mode and returns its result (default: modal).
     std::function<int(TfrmDetailDAOenAttente&)> executerDetail;
@@ -89,8 +91,12 @@ class TfrmVisuDAOenAttente : public MergingChildWindow {
     // Each tab's row when it was left (-1: none yet), and the tab shown.
     std::int64_t memorisees_[2] = {-1, -1};
     int onglet_ = 0;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Enter or a double click: the DAO opened for modification where allowed, else shown.
+    void ouvrir();
     void rafraichir(std::int64_t retour);
     void visuModif(int mode);
+    void parcourir(int mode);
     int ligneCourante() const;
 };
 

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -145,6 +147,7 @@ TfrmVisuBrouillard::TfrmVisuBrouillard(QWidget* parent, std::unique_ptr<TdmVisuB
     connect(comptes_, &QComboBox::currentIndexChanged, this, guarded([this] {
                 if (!chargement_) AfficherBrouillard();
             }));
+    comptes_->installEventFilter(this);
     ChoisirOnglet(0);
 }
 
@@ -202,6 +205,32 @@ void TfrmVisuBrouillard::AfficherBrouillard() {
                                 fin ? fin->soldeD : Currency(), fin ? fin->soldeC : Currency()};
     for (int i = 0; i < 4; ++i) totaux_[i]->setText(fin ? MontantToStr(valeurs[i]) : QString());
     ActionImprimer->setEnabled(lignes_.size() >= 3);
+}
+
+bool TfrmVisuBrouillard::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == comptes_ && e->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent*>(e)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            // Enter goes on to the table; leaving the box settles the account.
+            grille_->setFocus();
+            return true;
+        }
+    } else if (watched == comptes_ && e->type() == QEvent::FocusOut && !comptes_->view()->isVisible()) {
+        RunGuarded([this] { quitterComptes(); });
+    }
+    return MergingChildWindow::eventFilter(watched, e);
+}
+
+void TfrmVisuBrouillard::quitterComptes() {
+    const QString texte = comptes_->currentText();
+    const int exact = comptes_->findText(texte, Qt::MatchExactly);
+    if (exact != comptes_->currentIndex()) {
+        chargement_ = true;
+        comptes_->setCurrentIndex(exact);
+        comptes_->setEditText(texte);
+        chargement_ = false;
+    }
+    AfficherBrouillard();
 }
 
 void TfrmVisuBrouillard::Actualiser() {

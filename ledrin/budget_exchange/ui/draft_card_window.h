@@ -51,6 +51,9 @@ class TfrmVisuBrouillard : public MergingChildWindow {
     QAction* ActionActualiser;
 
   private:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Leaving the account box: the account whose text it holds exactly, or none, and its table.
+    void quitterComptes();
     std::unique_ptr<TdmVisuBrouillard> dm_;
     QChar valeurs_ = QLatin1Char('G');
     std::vector<Tcompte> listeComptes_;

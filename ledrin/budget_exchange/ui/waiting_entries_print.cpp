@@ -6,6 +6,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/report_heading.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/budget_exchange/entries/waiting_entries.h"
@@ -40,6 +41,7 @@ TfrmEcritureAttenteImpression::TfrmEcritureAttenteImpression(TdmVisuEcritureAtte
                 accept();
             }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(aide, &QPushButton::clicked, this, [] { ShowHelpContext(336); });
 }
 
 void TfrmEcritureAttenteImpression::BoutonOKClick() {
@@ -48,7 +50,8 @@ void TfrmEcritureAttenteImpression::BoutonOKClick() {
     else if (rbOnglet->isChecked()) imprimee = page;
     else return;
     dm_.PreparerImpression(selection, tri, imprimee);
-    const QString sousTitre = SousTitreImpression(selection, texteSelection, texteTri, imprimee, titrePage, assistant);
+    const QString sousTitre =
+        SousTitreImpression(selection, texteSelection, texteTri, imprimee, titrePage, assistant, page);
     auto etat = CreerEtatEcrituresAttente(
         dm_, TEntetePage::Lire(dm_.Main().MyConnection(), dm_.Contexte().etablissementId), tri, sousTitre);
     report::ui::preview(*etat, parentWidget());

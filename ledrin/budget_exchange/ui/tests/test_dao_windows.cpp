@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,12 +19,15 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QCalendarWidget>
+#include <QtTest/QTest>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/record_fingerprint.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/dao_history_window.h"
@@ -414,4 +418,92 @@ TEST_F(FenetresDAO, TheWaitingListBeforeTheBudgetIsReceivedIsOfferedAfterAQuesti
     for (QMdiSubWindow* s : f.MdiArea()->subWindowList()) delete s;
     Sql("DELETE FROM SERVICES WHERE SERVICE_ID = 990901");
     Sql("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 990901");
+}
+
+// The waiting list as a list window: Enter and a double click open the current DAO for modification
+// (shown only, read-only), F5 reads the list again, the grid offers the actions; the service box
+// takes what is typed in capitals.
+TEST_F(FenetresDAO, TheWaitingListOpensOnEnterAndRefreshesOnF5) {
+    using qor::ledrin::budget_exchange::TfrmDetailDAOenAttente;
+    using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    QMdiArea zone;
+    qor::MdiChildWindowHost hote(&zone, nullptr, 5);
+    std::vector<int> aides;
+    hote.SetHelpFunction([&](int contexte) { aides.push_back(contexte); });
+    qor::ChildWindowHost* avant = qor::SetChildWindowHost(&hote);
+    TfrmVisuDAOenAttente w(nullptr, qor::fmReadWrite);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+    QStringList titres;
+    QString service;
+    w.executerDetail = [&](TfrmDetailDAOenAttente& d) {
+        titres << d.windowTitle();
+        if (d.cbService->isEnabled()) {
+            QTest::keyClicks(d.cbService->lineEdit(), QStringLiteral("zq"));
+            service = d.cbService->currentText();
+        }
+        return int(QDialog::Rejected);
+    };
+    w.Liste->setFocus();
+    QTest::keyClick(w.Liste, Qt::Key_Return);
+    EXPECT_EQ(titres, QStringList{QStringLiteral("Modification d'une dépense avant ordonnancement")});
+    EXPECT_EQ(service, QStringLiteral("ZQ"));
+    {
+        TfrmDetailDAOenAttente d(w.DataModule(), w.Lignes().front(), 2);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(&d, Qt::Key_F1);
+    }
+    qor::SetChildWindowHost(avant);
+    EXPECT_EQ(aides, std::vector<int>{611}) << "F1 in a miscellaneous expense";
+    const QRect cellule = w.Liste->visualItemRect(w.Liste->item(0, 0));
+    QTest::mouseClick(w.Liste->viewport(), Qt::LeftButton, {}, cellule.center());
+    QTest::mouseDClick(w.Liste->viewport(), Qt::LeftButton, {}, cellule.center());
+    EXPECT_EQ(titres.size(), 2);
+    EXPECT_TRUE(w.Liste->actions().contains(w.ActionActualiser));
+    EXPECT_TRUE(w.Liste->actions().contains(w.ActionModifier));
+    EXPECT_TRUE(w.ToolBarActions().contains(w.ActionActualiser));
+    ASSERT_EQ(w.OwnMenus().size(), 1);
+    EXPECT_EQ(w.OwnMenus().front()->title(), QStringLiteral("Selection"));
+    // Each DAO window opens its own help page.
+    EXPECT_EQ(w.HelpContext(), 610);
+    EXPECT_EQ(qor::ledrin::budget_exchange::TfrmVisuHistoriqueDao().HelpContext(), 622);
+    EXPECT_EQ(TfrmVisuTransfertDAO(nullptr, qor::fmReadWrite).HelpContext(), 620);
+
+    dao(9204, "D", "LOYER", "60");
+    EXPECT_EQ(w.Liste->rowCount(), 1);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Liste->setFocus();
+    QTest::keyClick(w.Liste, Qt::Key_F5);
+    EXPECT_EQ(w.Liste->rowCount(), 2);
+
+    TfrmVisuDAOenAttente lecture(nullptr, qor::fmReadOnly);
+    lecture.show();
+    lecture.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&lecture));
+    titres.clear();
+    lecture.executerDetail = w.executerDetail;
+    lecture.Liste->setFocus();
+    QTest::keyClick(lecture.Liste, Qt::Key_Enter);
+    EXPECT_EQ(titres, QStringList{QStringLiteral("Visualisation d'une dépense avant ordonnancement")});
+}
+
+// A day picked in the history's drop-down calendar reads the list again at once.
+TEST_F(FenetresDAO, TheHistoryFollowsADayPickedInTheCalendar) {
+    ASSERT_EQ(envoyer(), 1);
+    qor::ledrin::budget_exchange::TfrmVisuHistoriqueDao h;
+    h.show();
+    ASSERT_EQ(h.Liste->rowCount(), 1);
+    h.edDebut->setDate(QDate(2018, 6, 1));
+    QCalendarWidget* calendrier = h.edFin->calendarWidget();
+    calendrier->setSelectedDate(QDate(2018, 6, 10));
+    emit calendrier->clicked(QDate(2018, 6, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.edFin->date(), QDate(2018, 6, 10));
+    EXPECT_EQ(h.Liste->rowCount(), 0) << "the DAO validated on the 15th is after the day picked";
+    EXPECT_TRUE(h.Liste->actions().contains(h.ActionImprimer));
 }

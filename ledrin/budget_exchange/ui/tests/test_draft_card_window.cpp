@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
+#include <QtTest/QTest>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -72,6 +73,16 @@ TEST(FenetreBrouillard, ShowsTheTableOfTheChosenAccount) {
             EXPECT_EQ(w.ActionImprimer->isEnabled(), c.lignes >= 3) << c.touches;
         }
         EXPECT_EQ(m->index(1, 4).data().toString(), QStringLiteral("7061"));
+        // Enter goes on to the table of the account found.
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.Comptes()->setFocus();
+        qor::testing::TaperDansCombo(w.Comptes(), QStringLiteral("41"));
+        QTest::keyClick(w.Comptes(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), w.Grille());
+        EXPECT_EQ(w.Comptes()->currentText(), QStringLiteral("4111 Compte 4111"));
+        EXPECT_EQ(m->rowCount(), 3);
         w.ChoisirOnglet(1);
         EXPECT_EQ(w.Comptes()->count(), 0);
         EXPECT_EQ(m->rowCount(), 0);

@@ -11,6 +11,8 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
 #include <QTest>
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -21,6 +23,7 @@
 #include "framework/message_dialog.h"
 #include "framework/state_queries.h"
 #include "framework/transaction_guard.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/tests/combo_typing.h"
 #include "framework/ui/main_form.h"
@@ -575,6 +578,27 @@ TEST_F(Fenetres, PrintFromTheListAndTheWizard) {
     EXPECT_TRUE(onglet.contains(L("Recettes Rejetées par Compte par nature - service"))) << qPrintable(onglet);
     EXPECT_TRUE(onglet.contains(L("Recettes saisies")));
     EXPECT_FALSE(onglet.contains(L("Dépenses avant ordonnancement")));
+    // Every tab asked from the revenues tab: the selection still reads as the revenues'; the dialog's
+    // Aide opens its help page.
+    QMdiArea zone;
+    qor::MdiChildWindowHost hote(&zone, nullptr, 5);
+    std::vector<int> aides;
+    hote.SetHelpFunction([&](int contexte) { aides.push_back(contexte); });
+    qor::ChildWindowHost* avant = qor::SetChildWindowHost(&hote);
+    qor::SetExecuteurDialogue([](QDialog& d) {
+        auto* p = qobject_cast<TfrmEcritureAttenteImpression*>(&d);
+        EXPECT_NE(p, nullptr);
+        if (!p) return 0;
+        for (QPushButton* b : p->findChildren<QPushButton*>())
+            if (b->text() == L("Aide")) b->click();
+        p->rbToutes->setChecked(true);
+        p->BoutonOKClick();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    const QString toutes = imprimer([&] { w->Print(); });
+    qor::SetChildWindowHost(avant);
+    EXPECT_TRUE(toutes.contains(L("Rejetées par Compte par nature - service"))) << qPrintable(toutes);
+    EXPECT_EQ(aides, std::vector<int>{336});
     const QString tout = imprimer([&] {
         TfrmAssistValidationEcritureAuto a;
         a.btImprimerClick();
