@@ -276,6 +276,49 @@ TEST_F(ListeBenef, ThePrintPutsEachValueUnderItsHeading) {
         }
 }
 
+// Every value of the print holds in its box, with its payees: their towns and the payment modes
+// print whole, for all the beneficiaries and for one establishment with its turnovers.
+TEST_F(ListeBenef, ThePrintShowsEveryValueWhole) {
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET MODE_PAIEMENT_ID = 3, CODE_POSTAL = '63000', VILLE = 'CLERMONT-FERRAND' "
+        "WHERE BENEFICIAIRE_PAIEMENT_ID = 3");
+    Sql("UPDATE DESTINATAIRES_PAIEMENTS SET MODE_PAIEMENT_ID = 1, SEPA = 'N', RIB = '10107001010000000000092', "
+        "DOMICILIATION = 'SG LYON' WHERE DESTINATAIRE_PAIEMENT_ID = 10");
+    Sql("UPDATE DESTINATAIRES_PAIEMENTS SET VILLE = 'SAINT-ETIENNE' WHERE DESTINATAIRE_PAIEMENT_ID = 11");
+    auto w = ouvrir();
+    w->choixImpression = [](bool& d) {
+        d = true;
+        return true;
+    };
+    QStringList coupes, lus;
+    w->apercu = [&](report::Report& r) {
+        const auto doc = r.render();
+        for (int p = 0; p < doc->pageCount(); ++p)
+            for (const auto& e : doc->page(p).elements) {
+                if (e.kind != report::Element::Kind::Text) continue;
+                lus << e.text;
+                const QFontMetricsF fm(doc->fonts()[static_cast<std::size_t>(e.font)]);
+                const double mm = fm.horizontalAdvance(e.text) * 25.4 / fm.fontDpi();
+                if (mm > e.rect.width() + 0.1)
+                    coupes << QStringLiteral("%1 (%2 mm in %3)").arg(e.text).arg(mm, 0, 'f', 1).arg(e.rect.width(), 0, 'f', 1);
+            }
+    };
+    for (const bool unEtab : {false, true}) {
+        SCOPED_TRACE(unEtab);
+        coupes.clear();
+        lus.clear();
+        if (unEtab) {
+            w->cbSelection->setCurrentIndex(1);
+            w->cbEtab->setCurrentIndex(1);
+        }
+        w->ActionImprimer->trigger();
+        const QString tout = lus.join(QLatin1Char('|'));
+        for (const char* v : {"CLERMONT-FERRAND", "LYON", "SAINT-ETIENNE", "VIREMENT BANCAIRE",
+                              "VIREMENT AU TRESOR"})
+            EXPECT_TRUE(tout.contains(QString::fromLatin1(v))) << v << " in " << tout.toStdString();
+        EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
 // The beneficiary window opens in the action's mode on the current row; a creation's beneficiary is
 // stood on and its establishment proposed to the next one; "Atteindre" goes to the first name that
 // starts with the text.
