@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include "framework/ui/tests/support_application.h"
+#include "db/testing/test_database.h"
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -317,6 +318,36 @@ TEST_F(ListeBenef, ThePrintShowsEveryValueWhole) {
             EXPECT_TRUE(tout.contains(QString::fromLatin1(v))) << v << " in " << tout.toStdString();
         EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "");
     }
+}
+
+// A print the server cannot read is logged with the server's words; the user reads the program's.
+TEST_F(ListeBenef, AFailedPrintShowsTheProgramsWords) {
+    auto w = ouvrir();
+    w->choixImpression = [](bool& d) {
+        d = true;
+        return true;
+    };
+    bool apercu = false;
+    w->apercu = [&](report::Report&) { apercu = true; };
+    QStringList journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + tag;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE MODES_PAIEMENTS TO ZZ_MODES_PAIEMENTS");
+    struct Remettre {
+        qor::db::Connection& c;
+        ~Remettre() { c.Execute("RENAME TABLE ZZ_MODES_PAIEMENTS TO MODES_PAIEMENTS"); }
+    } remettre{*admin};
+    box.Clear();
+    w->ActionImprimer->trigger();
+    poste.dm->SetLog({});
+    EXPECT_FALSE(apercu);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, QString::fromUtf8("LEDR : Echec à l'impression des bénéficiaires."));
+    const QString ligne = journal.filter(QStringLiteral("TfrmVisuBenef.Print")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(ligne.startsWith(QString::fromUtf8("W|LEDR : Echec à l'impression des bénéficiaires. ["))) << ligne.toStdString();
+    EXPECT_TRUE(ligne.contains(QStringLiteral("MODES_PAIEMENTS"), Qt::CaseInsensitive)) << ligne.toStdString();
 }
 
 // The beneficiary window opens in the action's mode on the current row; a creation's beneficiary is
