@@ -124,6 +124,9 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
     lbTri->clear();
     lbTri->hide();
     masquerAtteindre();
+    // The kind of payment first, then the scope and its establishment.
+    setTabOrder(cbTri, cbSelection);
+    setTabOrder(cbSelection, cbSearch);
     ActionAnnulerRappeler = new QAction(QStringLiteral("Annuler / Rappeler"), this);
     ActionAnnulerRappeler->setObjectName(QStringLiteral("ActionAnnulerRappeler"));
     // The hint's two parts: the short one over the button, the long one in the status bar.

@@ -316,6 +316,8 @@ TEST_F(ListeEnAttente, OpenedFromTheMenuWithoutGoToAndWithItsWordsWhole) {
     EXPECT_TRUE(f->lbAtteindre->isHidden());
     EXPECT_TRUE(f->edAtteindre->isHidden());
     EXPECT_FALSE(f->edAtteindre->isEnabled());
+    EXPECT_EQ(f->cbTri->nextInFocusChain(), f->cbSelection) << "the kind of payment, then the scope";
+    EXPECT_EQ(f->cbSelection->nextInFocusChain(), f->cbSearch);
     zone->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetChildWindowHost(nullptr);
