@@ -30,8 +30,10 @@ std::pair<QString, QString> compte(const QString& sepa, const QString& rib, cons
 
 QString mode(int id, const QString& libelle) { return id ? QString::number(id) + QLatin1Char(' ') + libelle : QString(); }
 
-// The columns (mm from the left margin): each value prints under its heading.
-constexpr double xEtab = 0, xNumero = 18, xRaison = 29, xCp = 57, xVille = 68, xMode = 70, xCompte = 94, xCa = 141,
+// The columns (mm from the left margin): each value prints under its heading. The town shares its
+// column with the mode, under it, so that the mode's id and label ("3 VIREMENT AU TRESOR") and a town
+// of some twenty letters hold whole; an IBAN takes the bank column's width.
+constexpr double xEtab = 0, xNumero = 18, xRaison = 29, xCp = 53, xVille = 63, xMode = 63, xCompte = 94, xCa = 141,
                  xCa443 = 163, xCaAutre = 184, xFin = 197;
 
 }  // namespace
@@ -139,8 +141,9 @@ std::unique_ptr<report::Report> CreerListeBeneficiaires(TdmBeneficiaire& dm, con
     }
     gh.setHeight(10);
     Band& d = r->addBand(BandKind::Detail);
-    valeur(d, "DEST", xRaison + 3, xVille, 0);
-    valeur(d, "DEST_VILLE", xVille, xMode, 0);
+    // The payee as its beneficiary: the name with the mode and account, the town with the bank under them.
+    valeur(d, "DEST", xRaison + 3, xMode, 0);
+    valeur(d, "DEST_VILLE", xVille, xCompte, 4);
     valeur(d, "DEST_MODE", xMode, xCompte, 0);
     valeur(d, "DEST_COMPTE", xCompte, unEtab ? xCa : xFin, 0);
     valeur(d, "DEST_BANQUE", xCompte, unEtab ? xCa : xFin, 4);

@@ -123,10 +123,10 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
     cbSearch->setVisible(false);
     lbTri->clear();
     lbTri->hide();
-    lbAtteindre->setEnabled(false);
-    lbAtteindre->hide();
-    edAtteindre->setEnabled(false);
-    edAtteindre->hide();
+    masquerAtteindre();
+    // The kind of payment first, then the scope and its establishment.
+    setTabOrder(cbTri, cbSelection);
+    setTabOrder(cbSelection, cbSearch);
     ActionAnnulerRappeler = new QAction(QStringLiteral("Annuler / Rappeler"), this);
     ActionAnnulerRappeler->setObjectName(QStringLiteral("ActionAnnulerRappeler"));
     // The hint's two parts: the short one over the button, the long one in the status bar.
@@ -191,11 +191,21 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
     chargement_ = false;
 }
 
+// The list has no "Atteindre": the box and its label stay hidden and disabled.
+void TfrmVisuPaiementsEnAttente::masquerAtteindre() {
+    for (QWidget* c : std::initializer_list<QWidget*>{lbAtteindre, edAtteindre}) {
+        c->setEnabled(false);
+        c->hide();
+    }
+}
+
 TfrmVisuPaiementsEnAttente::~TfrmVisuPaiementsEnAttente() { dsGrilleVisu->SetDataset(nullptr); }
 
 TfrmVisuPaiementsEnAttente* TfrmVisuPaiementsEnAttente::ShowCreate(const QString& caption, TFormMode mode) {
     auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuPaiementsEnAttente>(caption, mode, voSelectionner | voTrier | voAtteindre);
     if (!w) return nullptr;
+    // The options given to the opened window show their rows again, "Atteindre" with them.
+    w->masquerAtteindre();
     w->ActionAnnulerRappeler->setVisible(mode == fmReadWrite);
     w->RefreshData();
     return w;
@@ -276,8 +286,16 @@ void TfrmVisuPaiementsEnAttente::RefreshData() {
     h->resizeSection(2, 195);
     h->resizeSection(4, 127);
     h->resizeSection(5, 50);
-    h->resizeSection(6, 110);
-    h->resizeSection(9, 40);
+    // The payee's and the state's words whole: wider than their set widths where the font needs it.
+    const QFontMetrics fm(DBGrid_VisuListe->font());
+    const int marge = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    const auto largeur = [&](int c, int fixe, std::initializer_list<const char*> mots) {
+        int l = std::max(fixe, LargeurColonne(h->fontMetrics(), 0, L(titres[c])));
+        for (const char* m : mots) l = std::max(l, fm.horizontalAdvance(L(m)) + marge);
+        h->resizeSection(c, l);
+    };
+    largeur(6, 110, {"Destinataire à modifier", "Destinataire modifié"});
+    largeur(9, 40, {"Différé", "Annulé"});
     if (aMontrer_ != -1) {
         Positionner(aMontrer_);
         aMontrer_ = -1;

@@ -257,8 +257,13 @@ void TfrmVisuBenef::Print() {
         if (!dmMain()->InTransaction()) dmMain()->RafraichirInstantane();
         etat = CreerListeBeneficiaires(*dm_, TEntetePage::Courant(), choix);
     } catch (const std::exception& e) {
-        const QString texte = L("LEDR : Echec à l'impression des bénéficiaires. [%1].").arg(QString::fromUtf8(e.what()));
-        dmMain()->Log('W', texte, QStringLiteral("TfrmVisuBenef.Print"));
+        // The log keeps the server's words; the user reads the program's, and a wait for another
+        // workstation's lock is told as such.
+        const QString texte = L("LEDR : Echec à l'impression des bénéficiaires.");
+        dmMain()->Log('W', L("LEDR : Echec à l'impression des bénéficiaires. [%1].").arg(QString::fromUtf8(e.what())),
+                      QStringLiteral("TfrmVisuBenef.Print"));
+        if (const auto* verrou = dynamic_cast<const EDBMAJDeadLock*>(&e))
+            throw EQorError(texte + QLatin1Char('\r') + verrou->Message());
         throw EQorError(texte);
     }
     if (etat) apercu(*etat);

@@ -29,6 +29,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/search_combo.h"
 #include "framework/ui/standard_buttons.h"
+#include "ledrin/payments/ui/opening_widths.h"
 
 namespace qor::ledrin::payments {
 
@@ -269,6 +270,7 @@ TfrmBeneficiairesDeMemeRib::TfrmBeneficiairesDeMemeRib(const QString& genre, con
     auto* form = new QFormLayout;
     edRib = new QLineEdit(compte, this);
     edRib->setReadOnly(true);
+    MontrerDuDebut(edRib);
     form->addRow(L("N° de compte"), edRib);
     lay->addLayout(form);
     grille = new QTableWidget(static_cast<int>(lignes.size()), 2, this);

@@ -19,6 +19,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/search_combo.h"
+#include "ledrin/payments/ui/opening_widths.h"
 
 namespace qor::ledrin::payments {
 
@@ -110,6 +111,7 @@ bool TfrmDetailPaiementExterne::Preparer(int mode, std::int64_t paiement) {
                              : CodeMetropole == QLatin1Char('E')
                                  ? QStringLiteral("nnnnnnnnnnnnnnnnnnnnnnn; ")
                                  : QStringLiteral("00000 00000 nnnnnnnnnnn 00; "));
+    ElargirAuMasque(edNoCompte);
     if (x->typeDestinataire != QLatin1String("O")) {
         cbDestination->setCurrentIndex(kDestinataire);
         AppliquerDestination();
@@ -121,6 +123,8 @@ bool TfrmDetailPaiementExterne::Preparer(int mode, std::int64_t paiement) {
         cbDestination->setCurrentIndex(kPourOrdre);
         AppliquerDestination();
     }
+    for (QLineEdit* e : {edEtablissement, edReference, edRaisonSociale, edDomiciliation}) MontrerDuDebut(e);
+    edNoCompte->setCursorPosition(0);
     cbDifferer->setChecked(x->differer == QLatin1String("O"));
     cbComptePaiement->setCurrentIndex(-1);
     for (int i = 0; i < static_cast<int>(comptes_.size()); ++i)

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "framework/bank_identifiers.h"
+#include "framework/establishments.h"
 #include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -28,17 +29,28 @@
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/payments/ui/beneficiary_windows.h"
+#include "ledrin/payments/ui/opening_widths.h"
 
 namespace qor::ledrin::payments {
 
 namespace {
 
 // The beneficiary's window over a data module that lives for the time of the call.
-int ouvrirBeneficiaire(TdmMain& main, const QString& etablissement, int mode, std::int64_t id, const QString& numero) {
+int ouvrirBeneficiaire(TdmMain& main, const QString& etablissement, const QString& patronyme, int mode, std::int64_t id,
+                       const QString& numero) {
     TdmBeneficiaire b(main, CurrentSessionContext());
     QString etab = etablissement;
-    return TfrmDetailBeneficiaire::ShowCreateModal(main, b, {etablissement + QStringLiteral(" - ")}, mode, id, QString(),
-                                                   etab, numero);
+    // The user's establishments, each with its name, as the beneficiary window always offers them.
+    QStringList lignes;
+    bool present = false;
+    if (EtablissementsAccessibles)
+        for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) {
+            const auto& e = EtablissementsAccessibles->Items(i);
+            lignes << e.ETABLISSEMENT_ID + QStringLiteral(" - ") + e.PATRONYME.trimmed();
+            present = present || e.ETABLISSEMENT_ID == etablissement;
+        }
+    if (!present) lignes << etablissement + QStringLiteral(" - ") + patronyme.trimmed();
+    return TfrmDetailBeneficiaire::ShowCreateModal(main, b, lignes, mode, id, QString(), etab, numero);
 }
 
 QString L(const char* s) { return QString::fromUtf8(s); }
@@ -100,6 +112,8 @@ TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, Td
     edModePaiement = lecture(this);
     edNoCompte = lecture(this);
     edDomiciliation = lecture(this);
+    // The bank data follow the chosen payee and are never typed here: shown greyed.
+    for (QLineEdit* e : {edModePaiement, edNoCompte, edDomiciliation}) e->setEnabled(false);
     btDetail = new QPushButton(QString::fromUtf8("Détail"), this);
     form->addRow(QString::fromUtf8("Bénéficiaire"), edNomBeneficiaire);
     form->addRow(QStringLiteral("Etablissement"), edEtablissementLigne);
@@ -124,7 +138,8 @@ TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, Td
     });
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
     editerBeneficiaire = [this](int mode, std::int64_t id) {
-        return ouvrirBeneficiaire(main_, etablissement_, mode, id, ligne_ ? ligne_->NumeroBeneficiaire() : QString());
+        return ouvrirBeneficiaire(main_, etablissement_, QString(), mode, id,
+                                  ligne_ ? ligne_->NumeroBeneficiaire() : QString());
     };
     // The beneficiary's bank data may change there: the destination's are shown again.
     connect(btDetail, &QPushButton::clicked, this, [this] {
@@ -185,8 +200,8 @@ bool TfrmDetailLignePaiementInterne::Preparer(int mode, TLignePaiement& ligne, s
     }
     chargement_ = true;
     edNomBeneficiaire->setText(nomBeneficiaire.trimmed());
-    edNomBeneficiaire->setCursorPosition(0);
     edEtablissementLigne->setText(etablissement);
+    for (QLineEdit* e : {edNomBeneficiaire, edEtablissementLigne}) MontrerDuDebut(e);
     edMontantTotal->setText(MontantToStr(total));
     cbDifferer->setChecked(mode != 0 && ligne.DIFFERER() == QLatin1String("O"));
     destinataire_ = mode == 0 ? 0 : ligne.DESTINATAIRE_PAIEMENT_ID();
@@ -364,6 +379,7 @@ void TfrmDetailLignePaiementInterne::afficherCoordonnees(const std::optional<TCo
         edNoCompte->setText(TdmPaiementsEnAttente::FormaterIBAN(GarderAlphanumerique(c->iban)).trimmed());
         edDomiciliation->setText(c->bic);
     }
+    for (QLineEdit* e : {edModePaiement, edNoCompte, edDomiciliation}) MontrerDuDebut(e);
 }
 
 bool TfrmDetailLignePaiementInterne::Valider() {
@@ -506,7 +522,7 @@ TfrmDetailPaiementInterne::TfrmDetailPaiementInterne(TdmMain& main, TdmPaiements
     };
     // The beneficiaries' data module lives for the time of the call, as in the line window.
     editerBeneficiaire = [this](int mode, std::int64_t id) {
-        return ouvrirBeneficiaire(main_, etablissement_, mode, id, numeroBenef_);
+        return ouvrirBeneficiaire(main_, etablissement_, patronyme_, mode, id, numeroBenef_);
     };
     // The miscellaneous creditors are only viewed, as in the line window.
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
@@ -564,6 +580,7 @@ bool TfrmDetailPaiementInterne::Preparer(int mode, std::int64_t paiement, bool d
     }
     const auto& p = rangs.front();
     etablissement_ = p.etablissement;
+    patronyme_ = p.patronyme;
     beneficiaire_ = p.beneficiaire;
     numeroBenef_ = p.numeroBeneficiaire;
     raisonSociale_ = p.raisonSociale;
@@ -571,11 +588,11 @@ bool TfrmDetailPaiementInterne::Preparer(int mode, std::int64_t paiement, bool d
     montant_ = Currency();
     for (const auto& r : rangs) montant_ = montant_ + r.montant;
     edEtablissement->setText(p.etablissement + QStringLiteral(" - ") + p.patronyme.trimmed());
-    edEtablissement->setCursorPosition(0);
     edMontant->setText(MontantToStr(montant_));
     edCompteLiaison->setText(p.compteLiaison + QStringLiteral(" - ") + p.libelleCompteLiaison);
     edReference->setText(p.reference);
     edBeneficiaire->setText(p.raisonSociale);
+    for (QLineEdit* e : {edEtablissement, edCompteLiaison, edReference, edBeneficiaire}) MontrerDuDebut(e);
     cbDestAModifier->setChecked(destinataireAModifier);
     cbDestAModifier->setEnabled(destinataireAModifier && mode != 2);
     dm_.ChargerEmpreinteInterne(paiement, empreinte_);
@@ -607,6 +624,9 @@ void TfrmDetailPaiementInterne::remplirListe() {
                                       l->REGLEMENT()};
         for (int c = 0; c < cellules.size(); ++c) lvLignes->setItem(r, c, new QTableWidgetItem(cellules[c]));
     }
+    // Each column as wide as its heading and its values, the window wide enough to show them all.
+    lvLignes->resizeColumnsToContents();
+    MontrerLesColonnes(lvLignes);
     activerActions();
 }
 

@@ -132,7 +132,7 @@ class TfrmDetailPaiementInterne : public QDialog {
     TdmPaiementsEnAttente& dm_;
     int mode_ = 1;
     std::int64_t paiement_ = 0, beneficiaire_ = 0, compteLiaison_ = 0;
-    QString etablissement_, numeroBenef_, raisonSociale_;
+    QString etablissement_, patronyme_, numeroBenef_, raisonSociale_;
     Currency montant_;
     std::vector<std::unique_ptr<TLignePaiement>> lignes_;
     QStringList supprimees_;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -22,12 +23,14 @@
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/list_window.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "framework/user.h"
 #include "ledrin/payments/external_payments_report.h"
+#include "ledrin/payments/ui/opening_widths.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::payments {
@@ -447,10 +450,19 @@ TfrmVisuPaiementEtab::TfrmVisuPaiementEtab(const QString& etablissement, const s
         grPaiements->setItem(i, 2, cellule(pieces[i].fgrsoc));
         grPaiements->setItem(i, 3, cellule(MontantToStr(pieces[i].montant), true));
     }
+    // The names and references whole on one line, the amount at its own width at least.
+    grPaiements->setWordWrap(false);
+    grPaiements->resizeColumnsToContents();
+    grPaiements->setColumnWidth(3, std::max(grPaiements->columnWidth(3), 127));
+    titresEntiers(grPaiements);
+    MontrerLesColonnes(grPaiements);
+    MontrerDuDebut(edEtablissement);
     l->addWidget(grPaiements);
     auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
     l->addWidget(fermer);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([] { ShowHelpContext(kAide); }));
 }
 
 TfrmDetailRegroupement::TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar zone, QWidget* parent)
@@ -479,6 +491,9 @@ TfrmDetailRegroupement::TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar
     grCandidats->setColumnWidth(0, 240);
     grCandidats->setColumnWidth(1, 240);
     grCandidats->setColumnWidth(2, 100);
+    titresEntiers(grCandidats);
+    MontrerLesColonnes(grCandidats);
+    for (QLineEdit* e : {edRaisonSociale, edCompte, edDomiciliation}) MontrerDuDebut(e);
     const TDestinataires& d = fournisseur.Destinataires();
     grCandidats->setRowCount(d.Count());
     for (int i = 0; i < d.Count(); ++i) {
@@ -493,6 +508,8 @@ TfrmDetailRegroupement::TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar
     auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
     l->addWidget(fermer);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            guarded([] { ShowHelpContext(kAide); }));
 }
 
 void TfrmDetailRegroupement::Basculer(int ligne) {

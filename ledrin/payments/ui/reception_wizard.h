@@ -78,6 +78,7 @@ class TfrmVisuPaiementEtab : public QDialog {
     Q_OBJECT
   public:
     TfrmVisuPaiementEtab(const QString& etablissement, const std::vector<TPieceAReceptionner>& pieces, QWidget* parent);
+    static constexpr int kAide = 5222;
     QLineEdit* edEtablissement;
     QTableWidget* grPaiements;
 };
@@ -88,6 +89,7 @@ class TfrmDetailRegroupement : public QDialog {
     Q_OBJECT
   public:
     TfrmDetailRegroupement(TBeneficiaire& fournisseur, QChar zone, QWidget* parent);
+    static constexpr int kAide = 5224;
     void Basculer(int ligne);
     QLineEdit *edRaisonSociale, *edCompte, *edDomiciliation;
     QTableWidget* grCandidats;

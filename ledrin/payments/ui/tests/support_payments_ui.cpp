@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -81,6 +86,44 @@ void FenetrePaiements::AjouterPaiements(bool unJourChacun) {
 void FenetrePaiements::TearDown() {
     qor::SetDmMain(nullptr);
     Sql("DELETE FROM FONCTION_COMPTE WHERE FONCTION_ID = 'PMLON'");
+}
+
+::testing::AssertionResult MontreEntier(const QLineEdit* e) {
+    const int cadre = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+    const int place = e->width() - 2 * cadre - 4 - e->textMargins().left() - e->textMargins().right();
+    const int texte = e->fontMetrics().horizontalAdvance(e->displayText());
+    if (e->cursorPosition() != 0 && texte > 0)
+        return ::testing::AssertionFailure() << "caret at " << e->cursorPosition() << " in \""
+                                             << e->displayText().toStdString() << "\"";
+    if (texte > place)
+        return ::testing::AssertionFailure() << "\"" << e->displayText().toStdString() << "\" needs " << texte
+                                             << " px, the field shows " << place;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ColonnesEnVue(const QTableView* t) {
+    const QHeaderView* h = t->horizontalHeader();
+    if (t->horizontalScrollBar()->maximum() > 0)
+        return ::testing::AssertionFailure() << "the grid scrolls sideways by " << t->horizontalScrollBar()->maximum();
+    const QFontMetrics fm(t->font());
+    const QFontMetrics fmTitre(h->font());
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c)) continue;
+        const QString titre = t->model()->headerData(c, Qt::Horizontal).toString();
+        const int fin = t->columnViewportPosition(c) + t->columnWidth(c);
+        if (fin > t->viewport()->width())
+            return ::testing::AssertionFailure() << "\"" << titre.toStdString() << "\" ends at " << fin
+                                                 << ", the grid shows " << t->viewport()->width();
+        if (fmTitre.horizontalAdvance(titre) + 8 > t->columnWidth(c))
+            return ::testing::AssertionFailure() << "title \"" << titre.toStdString() << "\" cut";
+        for (int r = 0; r < t->model()->rowCount(); ++r) {
+            const QString v = t->model()->index(r, c).data().toString();
+            if (fm.horizontalAdvance(v) + 6 > t->columnWidth(c))
+                return ::testing::AssertionFailure() << "\"" << v.toStdString() << "\" cut in \"" << titre.toStdString()
+                                                     << "\"";
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace payments_test

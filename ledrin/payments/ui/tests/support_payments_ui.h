@@ -11,6 +11,8 @@
 #include "ledrin/payments/tests/support_payments.h"
 
 class QComboBox;
+class QLineEdit;
+class QTableView;
 
 namespace qor::report {
 class Report;
@@ -26,6 +28,13 @@ void Choisir(QComboBox* c, const QString& debut);
 
 // The print as pdftotext lays it out, the PDF's "fi" ligature read back as its two letters.
 QString PdfEnTexte(qor::report::Report& r);
+
+// Whether the field shows its whole text, from its first character, in the width it has.
+::testing::AssertionResult MontreEntier(const QLineEdit* e);
+
+// Whether every shown column of the grid ends inside its viewport with no horizontal scrolling, and
+// its title and its values fit its width on one line.
+::testing::AssertionResult ColonnesEnVue(const QTableView* t);
 
 class FenetrePaiements : public ::testing::Test {
   protected:

@@ -34,6 +34,12 @@
 #include "framework/user.h"
 #include <QCheckBox>
 #include <QTableView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QToolBar>
+#include "framework/ui/child_window_host.h"
 #include <QTimer>
 #include "platform/db/query.h"
 #include "platform/report/document.h"
@@ -295,6 +301,32 @@ TEST_F(ListeEnAttente, TheGridShowsTheStateInWords) {
     box.QueueAnswer(mrYes);
     w->ActionAnnulerRappeler->trigger();
     EXPECT_EQ(grille(*w, 21, 9), QString::fromUtf8("Différé"));
+}
+
+// Opened from the menu, the list has no "Atteindre"; the payee's and the state's words show whole in
+// their columns.
+TEST_F(ListeEnAttente, OpenedFromTheMenuWithoutGoToAndWithItsWordsWhole) {
+    QMainWindow principale;
+    auto* zone = new QMdiArea(&principale);
+    principale.setCentralWidget(zone);
+    MdiChildWindowHost hote(zone, principale.addToolBar(QStringLiteral("principale")), 5);
+    SetChildWindowHost(&hote);
+    auto* f = TfrmVisuPaiementsEnAttente::ShowCreate(QStringLiteral("Paiements en attente"), fmReadWrite);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->lbAtteindre->isHidden());
+    EXPECT_TRUE(f->edAtteindre->isHidden());
+    EXPECT_FALSE(f->edAtteindre->isEnabled());
+    EXPECT_EQ(f->cbTri->nextInFocusChain(), f->cbSelection) << "the kind of payment, then the scope";
+    EXPECT_EQ(f->cbSelection->nextInFocusChain(), f->cbSearch);
+    zone->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetChildWindowHost(nullptr);
+
+    const QHeaderView* h = w->DBGrid_VisuListe->horizontalHeader();
+    const QFontMetrics fm(w->DBGrid_VisuListe->font());
+    for (const auto& [c, mot] : {std::pair{6, "Destinataire à modifier"}, {6, "Destinataire modifié"}, {9, "Différé"},
+                                 {9, "Annulé"}})
+        EXPECT_GT(h->sectionSize(c), fm.horizontalAdvance(QString::fromUtf8(mot)) + 6) << mot;
 }
 
 // Mandates received by the reception: the one whose payee the budget program asked to change shows

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include "framework/ui/tests/support_application.h"
+#include "db/testing/test_database.h"
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -274,6 +275,79 @@ TEST_F(ListeBenef, ThePrintPutsEachValueUnderItsHeading) {
             EXPECT_TRUE(e.flags & Qt::AlignRight);
             break;
         }
+}
+
+// Every value of the print holds in its box, with its payees: their towns and the payment modes
+// print whole, for all the beneficiaries and for one establishment with its turnovers.
+TEST_F(ListeBenef, ThePrintShowsEveryValueWhole) {
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET MODE_PAIEMENT_ID = 3, CODE_POSTAL = '63000', VILLE = 'CLERMONT-FERRAND' "
+        "WHERE BENEFICIAIRE_PAIEMENT_ID = 3");
+    Sql("UPDATE DESTINATAIRES_PAIEMENTS SET MODE_PAIEMENT_ID = 1, SEPA = 'N', RIB = '10107001010000000000092', "
+        "DOMICILIATION = 'SG LYON' WHERE DESTINATAIRE_PAIEMENT_ID = 10");
+    Sql("UPDATE DESTINATAIRES_PAIEMENTS SET VILLE = 'SAINT-ETIENNE' WHERE DESTINATAIRE_PAIEMENT_ID = 11");
+    auto w = ouvrir();
+    w->choixImpression = [](bool& d) {
+        d = true;
+        return true;
+    };
+    QStringList coupes, lus;
+    w->apercu = [&](report::Report& r) {
+        const auto doc = r.render();
+        for (int p = 0; p < doc->pageCount(); ++p)
+            for (const auto& e : doc->page(p).elements) {
+                if (e.kind != report::Element::Kind::Text) continue;
+                lus << e.text;
+                const QFontMetricsF fm(doc->fonts()[static_cast<std::size_t>(e.font)]);
+                const double mm = fm.horizontalAdvance(e.text) * 25.4 / fm.fontDpi();
+                if (mm > e.rect.width() + 0.1)
+                    coupes << QStringLiteral("%1 (%2 mm in %3)").arg(e.text).arg(mm, 0, 'f', 1).arg(e.rect.width(), 0, 'f', 1);
+            }
+    };
+    for (const bool unEtab : {false, true}) {
+        SCOPED_TRACE(unEtab);
+        coupes.clear();
+        lus.clear();
+        if (unEtab) {
+            w->cbSelection->setCurrentIndex(1);
+            w->cbEtab->setCurrentIndex(1);
+        }
+        w->ActionImprimer->trigger();
+        const QString tout = lus.join(QLatin1Char('|'));
+        for (const char* v : {"CLERMONT-FERRAND", "LYON", "SAINT-ETIENNE", "VIREMENT BANCAIRE",
+                              "VIREMENT AU TRESOR"})
+            EXPECT_TRUE(tout.contains(QString::fromLatin1(v))) << v << " in " << tout.toStdString();
+        EXPECT_EQ(coupes.join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+// A print the server cannot read is logged with the server's words; the user reads the program's.
+TEST_F(ListeBenef, AFailedPrintShowsTheProgramsWords) {
+    auto w = ouvrir();
+    w->choixImpression = [](bool& d) {
+        d = true;
+        return true;
+    };
+    bool apercu = false;
+    w->apercu = [&](report::Report&) { apercu = true; };
+    QStringList journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + tag;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE MODES_PAIEMENTS TO ZZ_MODES_PAIEMENTS");
+    struct Remettre {
+        qor::db::Connection& c;
+        ~Remettre() { c.Execute("RENAME TABLE ZZ_MODES_PAIEMENTS TO MODES_PAIEMENTS"); }
+    } remettre{*admin};
+    box.Clear();
+    w->ActionImprimer->trigger();
+    poste.dm->SetLog({});
+    EXPECT_FALSE(apercu);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, QString::fromUtf8("LEDR : Echec à l'impression des bénéficiaires."));
+    const QString ligne = journal.filter(QStringLiteral("TfrmVisuBenef.Print")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(ligne.startsWith(QString::fromUtf8("W|LEDR : Echec à l'impression des bénéficiaires. ["))) << ligne.toStdString();
+    EXPECT_TRUE(ligne.contains(QStringLiteral("MODES_PAIEMENTS"), Qt::CaseInsensitive)) << ligne.toStdString();
 }
 
 // The beneficiary window opens in the action's mode on the current row; a creation's beneficiary is

@@ -20,6 +20,7 @@
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/ui/beneficiary_windows.h"
+#include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "framework/ui/tests/support_application.h"
 #include "framework/ui/tests/combo_typing.h"
 
@@ -322,6 +323,35 @@ TEST_F(Fenetres, SameAccountShowsAFreeFormAccountWhole) {
     w->banque->edRib->setText(compte);
     EXPECT_TRUE(w->Valider());
     EXPECT_EQ(memeCompte, QStringList{compte + QStringLiteral(": PREMIER")});
+}
+
+// The same-account dialog, as a save opens it, shows the account whole from its first digit and the
+// other beneficiary's name and town.
+TEST_F(Fenetres, SameAccountDialogOpensWideEnoughForTheAccount) {
+    auto premier = fenetre(0);
+    premier->edRaison->setText(QStringLiteral("PREMIER"));
+    choisirMode(*premier->banque, 1);
+    premier->banque->edRib->setText(kRib);
+    premier->banque->edDomiciliation->setText(QStringLiteral("BNP PARIS"));
+    ASSERT_TRUE(premier->Valider());
+    TfrmDetailBeneficiaire w(*poste.dm, dm, kEtablissements);
+    ASSERT_TRUE(w.Preparer(0, 0, QString(), QStringLiteral("0750002B")));
+    w.edRaison->setText(QStringLiteral("SECOND"));
+    choisirMode(*w.banque, 1);
+    w.banque->edRib->setText(kRib);
+    w.banque->edDomiciliation->setText(QStringLiteral("BNP PARIS"));
+    bool vu = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmBeneficiairesDeMemeRib*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        vu = true;
+        EXPECT_TRUE(d->edRib->text().startsWith(QStringLiteral("30004"))) << d->edRib->text().toStdString();
+        EXPECT_TRUE(MontreEntier(d->edRib));
+        EXPECT_TRUE(ColonnesEnVue(d->grille));
+        d->btAnnuler->click();
+    });
+    EXPECT_FALSE(w.Valider());
+    EXPECT_TRUE(vu);
 }
 
 // Each of the three dialogs has its Aide button, which closes nothing; the beneficiary window's help

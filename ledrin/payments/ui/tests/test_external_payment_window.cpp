@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -93,6 +94,28 @@ TEST_F(PaiementExterne, LoweredAndMadePourOrdreKeepsTheReceivedValues) {
               "200.00|250.00|O|DIVERS CREANCIERS|SOCIETE EXTERNE||30004008230001066901282|POUR ORDRE|BNP PARIS|N|5159|"
               "EXT 20");
     EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// Opened at the size it takes itself, in both modes and with a RIB or an IBAN: the establishment
+// shows from its code, the payee's name, bank number and bank whole.
+TEST_F(PaiementExterne, OpensWideEnoughForItsFields) {
+    for (const bool sepa : {false, true}) {
+        if (sepa) {
+            Sql("UPDATE PAIEMENTS_EXTERNES SET SEPA = 'O', IBAN = 'FR7630004008230001066901282', "
+                "BIC = 'BNPAFRPPXXX'");
+            ModeSEPA = true;
+        }
+        for (const int mode : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "sepa " << sepa << " mode " << mode);
+            TfrmDetailPaiementExterne w(*poste.dm, dm);
+            ASSERT_TRUE(w.Preparer(mode, 20));
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            EXPECT_TRUE(w.edEtablissement->text().startsWith(QStringLiteral("0750002B - ")));
+            for (QLineEdit* e : {w.edEtablissement, w.edReference, w.edRaisonSociale, w.edNoCompte, w.edDomiciliation})
+                EXPECT_TRUE(MontreEntier(e));
+        }
+    }
 }
 
 // The payment account typed key by key: a second character narrows, Backspace erases, the whole

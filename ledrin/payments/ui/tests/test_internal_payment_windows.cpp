@@ -12,12 +12,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "ledrin/payments/ui/internal_payment_windows.h"
+#include "ledrin/payments/ui/beneficiary_windows.h"
 #include "framework/ui/tests/support_application.h"
 #include "framework/ui/tests/combo_typing.h"
 
@@ -345,6 +347,54 @@ TEST_F(PaiementInterne, PaymentWindowListAndDetail) {
         EXPECT_EQ(beneficiaires[0].first, mode);
         EXPECT_EQ(beneficiaires[0].second, 1);
     }
+}
+
+// Opened as the awaiting list opens them, at the size they take themselves: the payment window shows
+// its establishment, account and beneficiary whole and every column of its lines; the line window
+// its names and the payee's bank data whole, greyed.
+TEST_F(PaiementInterne, WindowsOpenWideEnoughForTheirFieldsAndColumns) {
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET RAISON_SOCIALE = 'PAPETERIE GENERALE DE LA REGION' WHERE "
+        "BENEFICIAIRE_PAIEMENT_ID = 1");
+    Sql("UPDATE LIGNES_PAIEMENTS SET REFERENCE = 'FACTURE 2018-000123 DU 01/06' WHERE PAIEMENT_ID = 10");
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        TfrmDetailPaiementInterne w(*poste.dm, dm);
+        ASSERT_TRUE(w.Preparer(mode, 10, false));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        for (QLineEdit* e : {w.edEtablissement, w.edCompteLiaison, w.edReference, w.edBeneficiaire})
+            EXPECT_TRUE(MontreEntier(e));
+        ASSERT_EQ(w.lvLignes->columnCount(), 7);
+        EXPECT_TRUE(ColonnesEnVue(w.lvLignes));
+    }
+    auto lues = dm.ListeLignesPaiements(10);
+    ASSERT_EQ(lues.size(), 1u);
+    TfrmDetailLignePaiementInterne f(*poste.dm, dm);
+    ASSERT_TRUE(f.Preparer(1, *lues.front(), 0, Currency::fromRaw(300 * 10000), QStringLiteral("0750002B"),
+                           "PAPETERIE GENERALE DE LA REGION"));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_FALSE(f.edNoCompte->text().isEmpty());
+    for (QLineEdit* e : {f.edNomBeneficiaire, f.edEtablissementLigne, f.edModePaiement, f.edNoCompte, f.edDomiciliation})
+        EXPECT_TRUE(MontreEntier(e));
+    for (QLineEdit* e : {f.edModePaiement, f.edNoCompte, f.edDomiciliation}) EXPECT_FALSE(e->isEnabled());
+}
+
+// "Détail" opens the beneficiary window on the payment's establishment named with its code and name.
+TEST_F(PaiementInterne, DetailNamesTheEstablishment) {
+    const QString nom = Texte("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'").trimmed();
+    ASSERT_FALSE(nom.isEmpty());
+    TfrmDetailPaiementInterne w(*poste.dm, dm);
+    ASSERT_TRUE(w.Preparer(2, 10, false));
+    QString lu;
+    QTimer::singleShot(0, [&] {
+        auto* b = qobject_cast<TfrmDetailBeneficiaire*>(QApplication::activeModalWidget());
+        if (!b) return;
+        lu = b->cbEtablissement->currentText();
+        b->reject();
+    });
+    w.btDetail->click();
+    EXPECT_EQ(lu, QStringLiteral("0750002B - ") + nom);
 }
 
 // The recipient is typed in upper case.

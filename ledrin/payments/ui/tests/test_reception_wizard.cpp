@@ -28,7 +28,9 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "framework/ui/child_window_host.h"
 #include "ledrin/payments/ui/reception_wizard.h"
+#include "ledrin/payments/ui/tests/support_payments_ui.h"
 #include "platform/text/formats.h"
 #include "framework/ui/tests/support_application.h"
 
@@ -406,4 +408,81 @@ TEST_F(Assistant, BackToTheEstablishmentsKeepsTheGroupingChoices) {
         ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet3Bis);
         EXPECT_EQ(w->grRegroupement->item(0, 2)->text(), c.regroupement) << c.decocher;
     }
+}
+
+namespace {
+
+// The main window's side, reduced to the help it is asked to open.
+class HoteAide : public qor::ChildWindowHost {
+  public:
+    QList<QWidget*> ChildWindows() const override { return {}; }
+    void AddChild(QWidget*) override {}
+    void ShowChild(QWidget*) override {}
+    void CloseChild(QWidget*) override {}
+    void PlaceChild(QWidget*) override {}
+    QToolBar* MainToolBar() const override { return nullptr; }
+    int MenuHelpContext() const override { return 5; }
+    QAction* ConverterAction() const override { return nullptr; }
+    void ShowHelp(int context) override { aides.push_back(context); }
+    std::vector<int> aides;
+};
+
+}  // namespace
+
+// The establishment's payments and the grouping detail, opened from the wizard's grids, show every
+// column and field whole at the size they open at, and F1 opens their help (5222, 5224).
+TEST_F(Assistant, ViewAndGroupingWindowsOpenWideEnoughWithTheirHelp) {
+    AjouterFournisseur("0750002B", "F00001", "PAPETERIE GENERALE DU CENTRE", "30004000010000000000112");
+    AjouterMandat({1, "0750002B", "F00001", "PAPETERIE GENERALE DU CENTRE", "123456.78"});
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+        "ORIGINE, RIB, DOMICILIATION) VALUES (1, '0750002B', '90001B', 'PAPETERIE GENERALE (SAISIE)', 'C', "
+        "'30004000010000000000112', 'BNP PARIBAS PARIS CENTRE')");
+    HoteAide hote;
+    qor::ChildWindowHost* avant = qor::SetChildWindowHost(&hote);
+    auto w = std::make_unique<TfrmAssistRecepPaiements>(nullptr);
+    w->SetEtablissementsAccessibles({QStringLiteral("0750002B")});
+    w->GoToPage(0);
+    w->rbInternes->click();
+    while (boite.PendingAnswers() < 2) boite.QueueAnswer(qor::mrYes);
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet2bis);
+    ASSERT_EQ(w->grEtablissements->rowCount(), 1);
+    w->grEtablissements->setCurrentCell(0, 0);
+    bool vue = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmVisuPaiementEtab*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        vue = true;
+        EXPECT_TRUE(MontreEntier(d->edEtablissement));
+        ASSERT_EQ(d->grPaiements->rowCount(), 1);
+        EXPECT_TRUE(ColonnesEnVue(d->grPaiements));
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        QTest::keyClick(d, Qt::Key_F1);
+        d->accept();
+    });
+    w->VisualiserClick();
+    ASSERT_TRUE(vue);
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentWidget(), w->TabSheet3Bis);
+    ASSERT_EQ(w->grRegroupement->rowCount(), 1);
+    bool detail = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmDetailRegroupement*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        detail = true;
+        for (QLineEdit* e : {d->edRaisonSociale, d->edCompte, d->edDomiciliation}) EXPECT_TRUE(MontreEntier(e));
+        EXPECT_EQ(d->grCandidats->columnWidth(0), 240);
+        EXPECT_EQ(d->grCandidats->columnWidth(1), 240);
+        EXPECT_GE(d->grCandidats->columnWidth(2), 100) << "wider only for its title";
+        EXPECT_TRUE(ColonnesEnVue(d->grCandidats));
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        QTest::keyClick(d, Qt::Key_F1);
+        d->accept();
+    });
+    w->ModifierRegroupement(0);
+    ASSERT_TRUE(detail);
+    qor::SetChildWindowHost(avant);
+    EXPECT_EQ(hote.aides, (std::vector<int>{5222, 5224}));
 }
