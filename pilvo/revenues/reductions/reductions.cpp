@@ -293,8 +293,8 @@ QStringList TdmReductions::ChargerLignesAttenuation() {
         cle + T("'O') AS CLE, SR.CODE AS S1, COALESCE(D.CODE, '') AS S2, COALESCE(A.CODE, '') AS S3") + services +
         T("WHERE COALESCE(D.UTILISATION, '') <> 'D' AND COALESCE(TRIM(A.UTILISATION), '') IN ('', 'R') "
           "AND EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.COMPTE = CR.NUMERO "
-          "AND DAC.DOMAINE <=> D.CODE AND DAC.ACTIVITE <=> LEFT(A.CODE, 5) AND UPPER(DAC.UTILISATION) = 'R') "
-          "AND UPPER(CR.ATTENUATION) = 'O' UNION ") +
+          "AND DAC.DOMAINE <=> D.CODE AND DAC.ACTIVITE <=> LEFT(A.CODE, 5) AND UPPER(DAC.UTILISATION) = 'R' "
+          "AND UPPER(DAC.ATTENUATION) = 'O') UNION ") +
         cle + T("'N'), SR.CODE, COALESCE(D.CODE, ''), COALESCE(A.CODE, '')") + services +
         T("WHERE UPPER(CR.ATTENUATION) = 'O' AND (D.DOMAINE_ID IS NULL OR (COALESCE(D.UTILISATION, '') <> 'D' "
           "AND COALESCE(D.RESERVE, 'N') = 'N')) AND (A.ACTIVITE_ID IS NULL OR COALESCE(TRIM(A.UTILISATION), '') IN ('', 'R')) "
@@ -645,7 +645,7 @@ std::vector<TLigneCombo> TdmReductions::DomainesSansRecette(int kind) {
     const T condition = kind == srRabais
                             ? T("COALESCE(D.RESERVE, 'N') = 'N'")
                             : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.DOMAINE = D.CODE "
-                                "AND UPPER(DAC.UTILISATION) = 'R')");
+                                "AND UPPER(DAC.ATTENUATION) = 'O')");
     return lignesIdLibelle(c(),
                            T("SELECT D.DOMAINE_ID, CONCAT(D.CODE, ' - ', D.LIBELLE) FROM DOMAINES D WHERE D.ETABLISSEMENT_ID = :E "
                              "AND COALESCE(D.UTILISATION, '') <> 'D' AND ") +
@@ -657,7 +657,7 @@ std::vector<TLigneCombo> TdmReductions::ActivitesSansRecette(int kind) {
     const T condition = kind == srRabais
                             ? T("COALESCE(A.RESERVE, 'N') = 'N'")
                             : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.ACTIVITE = LEFT(A.CODE, 5) "
-                                "AND UPPER(DAC.UTILISATION) = 'R')");
+                                "AND UPPER(DAC.UTILISATION) = 'R' AND UPPER(DAC.ATTENUATION) = 'O')");
     return lignesIdLibelle(c(),
                            T("SELECT A.ACTIVITE_ID, CONCAT(A.CODE, ' - ', A.LIBELLE) FROM ACTIVITES A WHERE A.ETABLISSEMENT_ID = :E "
                              "AND COALESCE(TRIM(A.UTILISATION), '') IN ('', 'R') AND ") +
@@ -666,12 +666,15 @@ std::vector<TLigneCombo> TdmReductions::ActivitesSansRecette(int kind) {
 }
 
 std::vector<TLigneCombo> TdmReductions::ComptesSansRecette(int kind) {
-    const T condition = kind == srRabais ? T("")
-                                         : T(" AND EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.COMPTE = CR.NUMERO "
-                                             "AND UPPER(DAC.UTILISATION) = 'R')");
+    // A stock variation is an attenuation by the nomenclature of domains, activities and accounts; a
+    // rebate by the account reference's own flag.
+    const T condition = kind == srRabais
+                            ? T("UPPER(CR.ATTENUATION) = 'O'")
+                            : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.COMPTE = CR.NUMERO "
+                                "AND UPPER(DAC.UTILISATION) = 'R' AND UPPER(DAC.ATTENUATION) = 'O')");
     return lignesIdLibelle(c(),
                            T("SELECT CR.COMPTE_REFERENCE_ID, CONCAT(CR.NUMERO, ' - ', CR.LIBELLE) FROM COMPTES_REFERENCES CR "
-                             "WHERE UPPER(CR.ATTENUATION) = 'O' AND COALESCE(CR.UTILISATION, '') <> 'D'") +
+                             "WHERE COALESCE(CR.UTILISATION, '') <> 'D' AND ") +
                                condition + T(" ORDER BY CR.NUMERO"));
 }
 

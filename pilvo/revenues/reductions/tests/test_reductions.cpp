@@ -262,7 +262,8 @@ class SansRecette : public Reductions {
                  "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (5, 6037, '0750001A')",
                  "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID) VALUES "
                  "(9, 11, 21, 31, 5)",
-                 "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) VALUES ('D1', 'A1', '6037', 'R')",
+                 "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION, ATTENUATION) VALUES "
+                 "('D1', 'A1', '6037', 'R', 'O')",
              })
             Sql(s);
     }
@@ -284,6 +285,26 @@ TEST_F(SansRecette, TheKindsOfferTheirAttenuationLines) {
     EXPECT_TRUE(TdmReductions::LigneOfferte(cles, "AP", "D1", "A1", "6037", srVariationsStock));
     EXPECT_TRUE(TdmReductions::LigneOfferte(cles, "AP", "D1", "A1", "6037", srRabais));
     EXPECT_FALSE(TdmReductions::LigneOfferte(cles, "AP", "", "", "7067", srRabais));
+}
+
+// Stock variations follow the nomenclature's own attenuation flag: an ordinary row of the table of
+// domains, activities and accounts offers nothing, even on an account reference flagged attenuation
+// (which the rebates still offer).
+TEST_F(SansRecette, StockVariationsTakeOnlyTheNomenclaturesAttenuationRows) {
+    for (const char* s : {
+             "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION, ATTENUATION) VALUES "
+             "('D2', 'A1', '7097', 'R', 'N')",
+             "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (6, 7097, '0750001A')",
+             "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID) VALUES (10, 11, 22, 31, 6)",
+         })
+        Sql(s);
+    EXPECT_EQ(Textes(dm->DomainesSansRecette(srVariationsStock)), QStringList{"D1 - Domaine un"});
+    EXPECT_EQ(Textes(dm->ComptesSansRecette(srVariationsStock)), QStringList{"6037 - Variation des stocks"});
+    EXPECT_EQ(Textes(dm->ComptesSansRecette(srRabais)), (QStringList{"6037 - Variation des stocks", "7097 - Rabais"}));
+    const QStringList cles = dm->ChargerLignesAttenuation();
+    EXPECT_FALSE(TdmReductions::LigneOfferte(cles, "AP", "D2", "A1", "7097", srVariationsStock));
+    EXPECT_TRUE(TdmReductions::LigneOfferte(cles, "AP", "D2", "A1", "7097", srRabais));
+    EXPECT_TRUE(TdmReductions::LigneOfferte(cles, "AP", "D1", "A1", "6037", srVariationsStock));
 }
 
 TEST_F(SansRecette, AnOpenLineIsUsedAndAnUnopenedOneIsAskedOnce) {
