@@ -410,16 +410,31 @@ bool TdmReductions::LireReduction(std::int64_t id, TReductionListee& r) {
 
 int TdmReductions::InfosReductionInchangees(const TReductionListee& ligne, TReductionListee& fraiche) {
     if (ligne.id < 0) return -1;
-    if (!LireReduction(ligne.id, fraiche)) return 2;
+    bool trouvee = false;
+    try {
+        trouvee = LireReduction(ligne.id, fraiche);
+    } catch (const db::DbError&) {
+        dm_.Log('I', T("PILVO : Erreur à la lecture des infos d'une réduction de recette"),
+                                         T("TdmReductions.InfosReductionCouranteInchangees"));
+        throw;
+    }
+    if (!trouvee) return 2;
     if (fraiche.surOrdre) return 3;
     return fraiche.debiteur.trimmed() == ligne.debiteur.trimmed() && fraiche.montant == ligne.montant ? 0 : 1;
 }
 
 void TdmReductions::ModifierReduction(std::int64_t id, const TSaisieReduction& s, const TReductionListee& lue) {
-    auto q = db::OpenStatement(c(),
-                               T("SELECT DEBITEUR, MONTANT, REFERENCE, NB_PIECES, COMMENTAIRE FROM ANNULS_RECETTES_SAISIES "
-                                 "WHERE ANNUL_RECETTE_SAISIE_ID = :ID FOR UPDATE"),
-                               {{T("ID"), static_cast<long long>(id)}});
+    std::unique_ptr<db::Query> q;
+    try {
+        q = db::OpenStatement(c(),
+                              T("SELECT DEBITEUR, MONTANT, REFERENCE, NB_PIECES, COMMENTAIRE FROM ANNULS_RECETTES_SAISIES "
+                                "WHERE ANNUL_RECETTE_SAISIE_ID = :ID FOR UPDATE"),
+                              {{T("ID"), static_cast<long long>(id)}});
+    } catch (const db::DbError&) {
+        dm_.Log('I', T("PILVO : Erreur à la vérification des informations du la réduction de recettes"),
+                                         T("TdmReductions.ModifierReduction"));
+        throw EDBMAJImpossible(T("Mise à jour de la BD impossible"));
+    }
     if (q->Eof() || q->Fields(0).AsString().trimmed() != lue.debiteur.trimmed() || q->Fields(1).AsCurrency() != lue.montant ||
         q->Fields(2).AsString().trimmed() != lue.reference.trimmed() || q->Fields(3).AsInteger() != lue.nbPieces ||
         q->Fields(4).AsString().trimmed() != lue.commentaire.trimmed())
@@ -440,10 +455,16 @@ void TdmReductions::ModifierReduction(std::int64_t id, const TSaisieReduction& s
 }
 
 bool TdmReductions::FaitPartieBordereau(std::int64_t id) {
-    return db::Exists(c(),
-                      T("SELECT 1 FROM ANNULS_RECETTES_SAISIES WHERE ANNUL_RECETTE_SAISIE_ID = :ID "
-                        "AND ORDRE_ANNUL_RECETTE_ID IS NOT NULL FOR UPDATE"),
-                      {{T("ID"), static_cast<long long>(id)}});
+    try {
+        return db::Exists(c(),
+                          T("SELECT 1 FROM ANNULS_RECETTES_SAISIES WHERE ANNUL_RECETTE_SAISIE_ID = :ID "
+                            "AND ORDRE_ANNUL_RECETTE_ID IS NOT NULL FOR UPDATE"),
+                          {{T("ID"), static_cast<long long>(id)}});
+    } catch (const db::DbError&) {
+        dm_.Log('I', T("PILVO : Erreur à la vérification de la validation d'une réduction dans un bordereau"),
+                                         T("TdmReductions.FaitPartieBordereau"));
+        throw;
+    }
 }
 
 void TdmReductions::SupprimerReduction(std::int64_t id) {

@@ -425,3 +425,48 @@ TEST_F(Reductions, TwoUsersReducingOneLineNeverPassItsAmount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reductions' table unreadable: the fresh copy, the slip check and the modification's locking
+// read each leave their own line in the log; the modification then stops with its refusal.
+TEST_F(Reductions, UnreadableReductionsAreLoggedWithTheirOwnTexts) {
+    ASSERT_EQ(Creer(Sur(801, "10")).issue, IssueReduction::Sauvee);
+    const std::int64_t id = Entier("SELECT ANNUL_RECETTE_SAISIE_ID FROM ANNULS_RECETTES_SAISIES");
+    TReductionListee lue;
+    TReductionListee fraiche;
+    lue.id = id;
+    ASSERT_EQ(dm->InfosReductionInchangees(lue, fraiche), 1);
+    const TSaisieReduction modifiee = Sur(801, "5");
+    QStringList journal;
+    state->dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("RENAME TABLE ANNULS_RECETTES_SAISIES TO ANNULS_RECETTES_SAISIES_CACHEE"));
+    struct Remettre {
+        qor::db::Connection& connexion;
+        ~Remettre() {
+            connexion.Execute(QStringLiteral("RENAME TABLE ANNULS_RECETTES_SAISIES_CACHEE TO ANNULS_RECETTES_SAISIES"));
+        }
+    } remettre{*admin};
+    EXPECT_ANY_THROW(dm->InfosReductionInchangees(lue, fraiche));
+    EXPECT_ANY_THROW(dm->FaitPartieBordereau(id));
+    try {
+        dm->ModifierReduction(id, modifiee, fraiche);
+        ADD_FAILURE() << "the modification went on";
+    } catch (const EDBMAJImpossible& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Mise à jour de la BD impossible"));
+    }
+    const QStringList attendu{
+        QStringLiteral("I|PILVO : Erreur à la lecture des infos d'une réduction de recette|"
+                       "TdmReductions.InfosReductionCouranteInchangees"),
+        QStringLiteral("I|PILVO : Erreur à la vérification de la validation d'une réduction dans un bordereau|"
+                       "TdmReductions.FaitPartieBordereau"),
+        QStringLiteral("I|PILVO : Erreur à la vérification des informations du la réduction de recettes|"
+                       "TdmReductions.ModifierReduction")};
+    for (const QString& ligne : attendu) EXPECT_TRUE(journal.contains(ligne)) << journal.join(QLatin1Char('\n')).toStdString();
+    state->dm->SetLog({});
+}
+
+}  // namespace
