@@ -247,10 +247,14 @@ int TfrmDetailRecInt::ShowCreateModal(TdmRecettes& dm, int mode, TfrmVisuRecint*
     } else {
         d.setWindowTitle(mode == 1 ? q("Modification d'une recette") : q("Visualisation d'une recette"));
         if (d.charger() != mrYes) return mrCancel;
-        if (mode == 2)
+        if (mode == 2) {
+            // The fields are read-only one by one: the imputation frame stays live in its own view
+            // mode, so that each line can still be viewed.
+            d.PanelDetail->setEnabled(true);
             for (QWidget* w : std::initializer_list<QWidget*>{d.cbDebiteur, d.edMontant, d.sePieces, d.edReference,
                                                               d.edCommentaire})
                 w->setEnabled(false);
+        }
     }
     return ExecuterDialogue(d) == QDialog::Accepted ? mrOk : mrCancel;
 }

@@ -498,6 +498,37 @@ TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Location'"), 1);
 }
 
+// Viewing a revenue: its fields are read-only, its lines stay listed and each can be viewed.
+TEST_F(RevenueWindows, AViewedRevenueKeepsItsLinesViewable) {
+    Sql("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, DEBITEUR, REFERENCE, DATE_SAISIE) "
+        "VALUES (1, '0750001A', 1, 50, 'DUPONT', 'Location', '2024-03-01')");
+    Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES (1, 1, 1, 50)");
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    bool ouvert = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        ouvert = true;
+        for (QWidget* champ : std::initializer_list<QWidget*>{r.cbDebiteur, r.edMontant, r.sePieces, r.edReference,
+                                                              r.edCommentaire})
+            EXPECT_FALSE(champ->isEnabled()) << champ->objectName().toStdString();
+        EXPECT_TRUE(r.CadreImputation->isEnabled());
+        QAction* visualiser = nullptr;
+        QAction* ajouter = nullptr;
+        for (QAction* a : r.CadreImputation->findChildren<QAction*>()) {
+            if (a->text() == QStringLiteral("Visualiser...")) visualiser = a;
+            if (a->text() == QStringLiteral("Ajouter...")) ajouter = a;
+        }
+        EXPECT_TRUE(visualiser && visualiser->isEnabled());
+        EXPECT_TRUE(ajouter && !ajouter->isEnabled());
+        r.reject();
+        return r.result();
+    });
+    w.ActionVisualiser->trigger();
+    EXPECT_TRUE(ouvert);
+}
+
 TEST_F(RevenueWindows, AChangeFromAnotherWorkstationSinceTheDialogOpenedIsNotOverwritten) {
     Sql("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, DEBITEUR, REFERENCE, DATE_SAISIE) "
         "VALUES (1, '0750001A', 1, 50, 'DUPONT', 'Location', '2024-03-01')");
