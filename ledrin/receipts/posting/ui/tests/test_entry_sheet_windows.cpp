@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -197,6 +199,25 @@ TEST_F(FenetreFichesEcritures, PopUpMenusOfTheTreeAndTheGrid) {
         w.ActionReediter->setEnabled(actif);
         EXPECT_EQ(w.pmDetails->actions()[1]->isEnabled(), actif);
     }
+    // The window's own menu in the main menu bar: the run and the reprint before the refresh.
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("Fiches écritures"));
+    EXPECT_EQ(w.OwnMenus()[0]->actions().mid(0, 3), (QList<QAction*>{w.ActionEditer, w.ActionReediter, w.ActionActualiser}));
+}
+
+// The sheets' grid gives its amounts and liaison account their widths.
+TEST_F(FenetreFichesEcritures, GridColumnsHaveTheirWidths) {
+    TfrmVisuEncFichesEcritures w;
+    ASSERT_GE(w.tvMaitre->topLevelItemCount(), 1);
+    w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(0));
+    EXPECT_EQ(w.DBGrilleDetail->columnWidth(3), 107) << "Montant total";
+    QTreeWidgetItem* attente = nullptr;
+    for (QTreeWidgetItemIterator it(w.tvMaitre); *it && !attente; ++it)
+        if ((*it)->text(0) == QStringLiteral("en attente")) attente = *it;
+    ASSERT_NE(attente, nullptr);
+    w.tvMaitre->setCurrentItem(attente);
+    EXPECT_EQ(w.DBGrilleDetail->columnWidth(1), 107) << "Montant";
+    EXPECT_EQ(w.DBGrilleDetail->columnWidth(3), 100) << "Compte liaison";
 }
 
 }  // namespace
