@@ -331,8 +331,20 @@ void TfrmAssistValidFichesEcritures::libererFlag() {
 }
 
 void TfrmAssistValidFichesEcritures::Quitter() {
-    fenetre_.Donnees().AbandonnerEdition();
-    libererFlag();
+    try {
+        fenetre_.Donnees().AbandonnerEdition();
+        libererFlag();
+    } catch (const std::exception& e) {
+        // The flag counts as given back (a connection that ends frees it): the wizard may close.
+        try {
+            fenetre_.Donnees().AbandonnerEdition();
+        } catch (...) {
+        }
+        Label3->setText(kEchec);
+        dmMain()->Log('E', QStringLiteral("LEDRIN : Erreur lors de la génération des écritures : ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmAssistValidFichesEcritures.btCancelClick"));
+        erreur(kErreurFE);
+    }
 }
 
 void TfrmAssistValidFichesEcritures::ChangementPage(int page) {
