@@ -338,6 +338,10 @@ int TdmReductions::CreerImputation(int serviceReferenceId, int domaineId, int co
     // The opener locks each level before reading the next: a line another user opened meanwhile is
     // found, never made twice.
     revenues::TOuvertureLigne o(dm_, session_);
+    o.TextesLecture({T("PILVO : Erreur à la vérification de l'utilisation d'un service de recette par l'établissement"),
+                     T("TdmReductions.AssocierServiceEtablissement")},
+                    {T("PILVO : Erreur à la vérification de l'utilisation d'un compte par l'établissement"),
+                     T("TdmReductions.AssocierCompteEtablissement")});
     const int service = o.ServiceRecette(serviceReferenceId);
     const int compte = o.CompteDeReference(compteReferenceId);
     return o.ImputationId(service, domaineId, activiteId, compte);

@@ -307,6 +307,30 @@ TEST_F(SansRecette, StockVariationsTakeOnlyTheNomenclaturesAttenuationRows) {
     EXPECT_TRUE(TdmReductions::LigneOfferte(cles, "AP", "D1", "A1", "6037", srVariationsStock));
 }
 
+// Opening a line for a reduction when the service references cannot be read: the lookup leaves
+// the reductions' own line in the log and the save stops, nothing written.
+TEST_F(SansRecette, AnUnreadableServiceWhileOpeningTheLineIsLoggedInTheReductionsWords) {
+    QStringList journal;
+    state->dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    const std::int64_t avant = Nombre();
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("RENAME TABLE SERVICES_REFERENCES TO SERVICES_REFERENCES_CACHEE"));
+    struct Remettre {
+        qor::db::Connection& connexion;
+        ~Remettre() { connexion.Execute(QStringLiteral("RENAME TABLE SERVICES_REFERENCES_CACHEE TO SERVICES_REFERENCES")); }
+    } remettre{*admin};
+    const TResultatReduction r = dm->Enregistrer(0, Attenuation(-1, -1, 7097, "5"), TReductionListee{}, [] { return true; });
+    EXPECT_NE(r.issue, IssueReduction::Sauvee);
+    EXPECT_EQ(Nombre(), avant);
+    EXPECT_TRUE(journal.contains(QStringLiteral(
+        "I|PILVO : Erreur à la vérification de l'utilisation d'un service de recette par l'établissement|"
+        "TdmReductions.AssocierServiceEtablissement")))
+        << journal.join(QLatin1Char('\n')).toStdString();
+    state->dm->SetLog({});
+}
+
 TEST_F(SansRecette, AnOpenLineIsUsedAndAnUnopenedOneIsAskedOnce) {
     int questions = 0;
     const TResultatReduction ouverte =
