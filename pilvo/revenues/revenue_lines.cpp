@@ -25,9 +25,10 @@ std::int64_t ecrire(TdmMain& dm, const QString& sql, const db::NamedValues& v) {
     }
 }
 
-// A lookup of the opening: a lock wait asks for a retry, any other failure is logged and stops.
+// A lookup of the opening: a lock wait asks for a retry, any other failure is logged and stops, in
+// the caller's own words when it gave them.
 template <class F>
-auto lire(TdmMain& dm, const char* quoi, F&& f) -> decltype(f()) {
+auto lire(TdmMain& dm, const char* quoi, const TTexteLecture& propre, F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const db::DbConflict&) {
@@ -35,6 +36,10 @@ auto lire(TdmMain& dm, const char* quoi, F&& f) -> decltype(f()) {
     } catch (const db::DbConnectionLost&) {
         throw;
     } catch (const db::DbError& e) {
+        if (!propre.texte.isEmpty()) {
+            dm.Log('I', propre.texte, propre.detail);
+            throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
+        }
         dm.ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : Erreur sur la détermination de ") + T::fromLatin1(quoi),
                                         QString::fromUtf8(e.what()));
         throw EDBMAJImpossible(QStringLiteral("Détermination de ") + T::fromLatin1(quoi) +
@@ -45,7 +50,7 @@ auto lire(TdmMain& dm, const char* quoi, F&& f) -> decltype(f()) {
 }  // namespace
 
 int TOuvertureLigne::CompteId(int compteOuReference) {
-    const int reference = lire(dm_, "CompteId", [&] {
+    const int reference = lire(dm_, "CompteId", lectureCompte_, [&] {
         return static_cast<int>(db::ScalarInteger(
             dm_.MyConnection(),
             T("SELECT COMPTE_REFERENCE_ID FROM COMPTES WHERE COMPTE_ID = :C AND ETABLISSEMENT_ID = :E"),
@@ -57,7 +62,7 @@ int TOuvertureLigne::CompteId(int compteOuReference) {
 int TOuvertureLigne::CompteDeReference(int compteReferenceId) {
     const db::NamedValues v{{T("R"), compteReferenceId}, {T("E"), session_.etablissementId}};
     const auto chercher = [&] {
-        return lire(dm_, "CompteId", [&] {
+        return lire(dm_, "CompteId", lectureCompte_, [&] {
             return static_cast<int>(db::ScalarInteger(
                 dm_.MyConnection(),
                 T("SELECT COMPTE_ID FROM COMPTES WHERE COMPTE_REFERENCE_ID = :R AND ETABLISSEMENT_ID = :E FOR UPDATE"), v,
@@ -88,7 +93,7 @@ int TOuvertureLigne::CompteDeReference(int compteReferenceId) {
 
 int TOuvertureLigne::ServiceReferenceDuCode(const QString& code) {
     if (code.trimmed().isEmpty()) return -1;
-    return lire(dm_, "ServiceId", [&] {
+    return lire(dm_, "ServiceId", TTexteLecture{}, [&] {
         return static_cast<int>(db::ScalarInteger(
             dm_.MyConnection(),
             T("SELECT SERVICE_REFERENCE_ID FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = :E AND CODE = :C"),
@@ -97,7 +102,7 @@ int TOuvertureLigne::ServiceReferenceDuCode(const QString& code) {
 }
 
 int TOuvertureLigne::ServiceRecette(int serviceReferenceId) {
-    const int id = lire(dm_, "ServiceId", [&] {
+    const int id = lire(dm_, "ServiceId", lectureService_, [&] {
         // The reference row is locked first: two users opening its revenue service queue here.
         const std::int64_t existe = db::ScalarInteger(
             dm_.MyConnection(),
@@ -137,7 +142,7 @@ int TOuvertureLigne::activiteOuAucune(int activiteId) {
 }
 
 int TOuvertureLigne::ChercherImputation(int serviceId, int domaineId, int activiteId, int compteId) {
-    return lire(dm_, "ImputationId", [&] {
+    return lire(dm_, "ImputationId", TTexteLecture{}, [&] {
         db::NamedValues v{{T("S"), serviceId}, {T("C"), compteId}, {T("E"), session_.etablissementId},
                           {T("E2"), session_.etablissementId}};
         QString sql = T(
@@ -168,7 +173,7 @@ int TOuvertureLigne::ChercherImputation(int serviceId, int domaineId, int activi
 
 int TOuvertureLigne::ImputationId(int serviceId, int domaineId, int activiteId, int compteId) {
     // The service row is locked first: two users opening a line of one service queue there.
-    lire(dm_, "ImputationId", [&] {
+    lire(dm_, "ImputationId", TTexteLecture{}, [&] {
         return db::ScalarInteger(dm_.MyConnection(), T("SELECT COUNT(*) FROM SERVICES WHERE SERVICE_ID = :S FOR UPDATE"),
                                  {{T("S"), serviceId}});
     });

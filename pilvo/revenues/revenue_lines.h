@@ -30,9 +30,20 @@ struct TRestrictionsUtilisateur {
     int service = 0, domaine = 0, activite = 0;
 };
 
+// What a failed lookup of the opening logs when its caller words it itself (text and detail).
+struct TTexteLecture {
+    QString texte, detail;
+};
+
 class TOuvertureLigne {
   public:
     TOuvertureLigne(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {}
+    // The caller's own log lines for a failed lookup of the revenue service and of the account; the
+    // failure then stops with "Mise à jour de la BD impossible".
+    void TextesLecture(const TTexteLecture& service, const TTexteLecture& compte) {
+        lectureService_ = service;
+        lectureCompte_ = compte;
+    }
 
     // The establishment's account for a value that is either one of its accounts or an account
     // reference; opened when it has none.
@@ -52,6 +63,7 @@ class TOuvertureLigne {
   private:
     TdmMain& dm_;
     SessionContext session_;
+    TTexteLecture lectureService_, lectureCompte_;
     int domaineOuAucun(int domaineId);
     int activiteOuAucune(int activiteId);
 };

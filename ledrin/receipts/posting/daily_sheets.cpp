@@ -348,7 +348,12 @@ std::vector<std::pair<QString, QString>> TdmFichesQuotidiennes::EtablissementsCr
                        "V ON V.CREANCE_ID = L.CREANCE_ID AND V.ARCHIVE = 'N' JOIN COMPTES_CG C ON C.COMPTE_CG_ID = "
                        "V.COMPTE_CG_ID AND C.TELEPAIEMENT = 'O' JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = "
                        "C.ETABLISSEMENT_ID WHERE L.FICHE_ETAB_ID IS NULL AND (L.ENCAISSEMENT_COMPTABLE_ID IS NOT NULL OR "
-                       "L.TROP_PERCU_ID IS NOT NULL) AND ") +
+                       "L.TROP_PERCU_ID IS NOT NULL) "
+                       // The establishment takes online payments itself, or through its support when it is an
+                       // annex service.
+                       "AND CASE WHEN E.TYPE_STRUCTURE = 3 THEN EXISTS (SELECT 1 FROM SACD_SUPPORTS S JOIN ETABLISSEMENTS "
+                       "SE ON SE.ETABLISSEMENT_ID = S.SUPPORT_ID WHERE S.SACD_ID = E.ETABLISSEMENT_ID AND SE.TELEPAIEMENT = 'O') "
+                       "ELSE E.TELEPAIEMENT = 'O' END AND ") +
         Dans(QStringLiteral("E.ETABLISSEMENT_ID"), etabs, QStringLiteral("e"), v) +
         QStringLiteral(" ORDER BY E.ETABLISSEMENT_ID");
     std::vector<std::pair<QString, QString>> r;

@@ -143,7 +143,7 @@ GrilleFE TdmVisuEncFichesEcritures::OuvrirGrille(const TNoeudFE& noeud) {
         auto& c = dm_.MyConnection();
         if (noeud.type == 2 || noeud.type == 4) {
             if (noeud.type == 2) {
-                g.lignes = lireLignesEnAttente(false);
+                g.lignes = lireLignesEnAttente(false, true);
             } else {
                 auto q = db::OpenStatement(
                     c,
@@ -185,15 +185,18 @@ GrilleFE TdmVisuEncFichesEcritures::OuvrirGrille(const TNoeudFE& noeud) {
     return g;
 }
 
-std::vector<LigneFE> TdmVisuEncFichesEcritures::lireLignesEnAttente(bool verrou) {
-    // A pending line is on a receivable with a current version, or carries an account of its own.
+std::vector<LigneFE> TdmVisuEncFichesEcritures::lireLignesEnAttente(bool verrou, bool parEncaissement) {
+    // A pending line is on a receivable with a current version, or carries an account of its own; a
+    // line already on a sheet is never posted twice, whatever its receipt says.
     auto q = db::OpenStatement(
         dm_.MyConnection(),
         colonnesLignes(QStringLiteral("V.CREANCE_ID = L.CREANCE_ID AND V.ARCHIVE = 'N'")) +
             QStringLiteral("WHERE H.ETABLISSEMENT_ID = :e AND RG.NOM = :n AND E.DATE_VALIDATION IS NULL AND E.ETAT <> 'R' "
+                           "AND L.FICHE_ETAB_ID IS NULL "
                            "AND ((L.CREANCE_ID IS NOT NULL AND V.VERSION_CREANCE_ID IS NOT NULL) "
-                           "OR (L.CREANCE_ID IS NULL AND L.COMPTE_CG_ID IS NOT NULL)) "
-                           "ORDER BY G.NUMERO, E.NUMERO, L.LIGNE_ENCAISSEMENT_ID") +
+                           "OR (L.CREANCE_ID IS NULL AND L.COMPTE_CG_ID IS NOT NULL)) ") +
+            (parEncaissement ? QStringLiteral("ORDER BY E.NUMERO, L.LIGNE_ENCAISSEMENT_ID")
+                             : QStringLiteral("ORDER BY G.NUMERO, E.NUMERO, L.LIGNE_ENCAISSEMENT_ID")) +
             (verrou ? QStringLiteral(" FOR UPDATE") : QString()),
         {{QStringLiteral("e"), Etablissement}, {QStringLiteral("n"), NomRegisseur}});
     return lireLignes(*q);
@@ -239,9 +242,13 @@ bool TdmVisuEncFichesEcritures::ControleDateFiches(const QString& etablissement,
 
 QString TdmVisuEncFichesEcritures::ControleReceptionUnique() {
     auto q = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT DISTINCT R.NUMERO_JOURNAL") + L(kRegie) +
-                                   QStringLiteral("WHERE H.ETABLISSEMENT_ID = :e AND RG.NOM = :n AND E.DATE_VALIDATION IS NULL "
-                                                  "AND E.ETAT <> 'R' ORDER BY 1"),
+                               // Two receptions may carry the same journal number: the sheet records one reception, and a
+                               // line already on a sheet is not pending.
+                               QStringLiteral("SELECT DISTINCT R.NUMERO_JOURNAL, R.RECEPTION_VAVUV_ID") + L(kRegie) +
+                                   QStringLiteral("JOIN LIGNES_ENCAISSEMENTS L ON L.ENCAISSEMENT_VAVUV_ID = "
+                                                  "E.ENCAISSEMENT_VAVUV_ID AND L.FICHE_ETAB_ID IS NULL "
+                                                  "WHERE H.ETABLISSEMENT_ID = :e AND RG.NOM = :n AND E.DATE_VALIDATION IS NULL "
+                                                  "AND E.ETAT <> 'R' ORDER BY 1, 2"),
                                {{QStringLiteral("e"), Etablissement}, {QStringLiteral("n"), NomRegisseur}});
     if (q->RecordCount() <= 1) return {};
     QStringList numeros;

@@ -157,7 +157,7 @@ class TdmVisuEncFichesEcritures {
     QStringList flags_;
     std::optional<TransactionGuard> edition_;
 
-    std::vector<LigneFE> lireLignesEnAttente(bool verrou);
+    std::vector<LigneFE> lireLignesEnAttente(bool verrou, bool parEncaissement = false);
     QStringList etablissementsEcrits(const QString& etablissement);
     std::int64_t nouvelleEcriture(const QString& etablissement);
     void ligne(const QString& etablissement, std::int64_t ecriture, std::int64_t compte, bool credit, Currency montant,

@@ -293,8 +293,8 @@ QStringList TdmReductions::ChargerLignesAttenuation() {
         cle + T("'O') AS CLE, SR.CODE AS S1, COALESCE(D.CODE, '') AS S2, COALESCE(A.CODE, '') AS S3") + services +
         T("WHERE COALESCE(D.UTILISATION, '') <> 'D' AND COALESCE(TRIM(A.UTILISATION), '') IN ('', 'R') "
           "AND EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.COMPTE = CR.NUMERO "
-          "AND DAC.DOMAINE <=> D.CODE AND DAC.ACTIVITE <=> LEFT(A.CODE, 5) AND UPPER(DAC.UTILISATION) = 'R') "
-          "AND UPPER(CR.ATTENUATION) = 'O' UNION ") +
+          "AND DAC.DOMAINE <=> D.CODE AND DAC.ACTIVITE <=> LEFT(A.CODE, 5) AND UPPER(DAC.UTILISATION) = 'R' "
+          "AND UPPER(DAC.ATTENUATION) = 'O') UNION ") +
         cle + T("'N'), SR.CODE, COALESCE(D.CODE, ''), COALESCE(A.CODE, '')") + services +
         T("WHERE UPPER(CR.ATTENUATION) = 'O' AND (D.DOMAINE_ID IS NULL OR (COALESCE(D.UTILISATION, '') <> 'D' "
           "AND COALESCE(D.RESERVE, 'N') = 'N')) AND (A.ACTIVITE_ID IS NULL OR COALESCE(TRIM(A.UTILISATION), '') IN ('', 'R')) "
@@ -338,6 +338,10 @@ int TdmReductions::CreerImputation(int serviceReferenceId, int domaineId, int co
     // The opener locks each level before reading the next: a line another user opened meanwhile is
     // found, never made twice.
     revenues::TOuvertureLigne o(dm_, session_);
+    o.TextesLecture({T("PILVO : Erreur à la vérification de l'utilisation d'un service de recette par l'établissement"),
+                     T("TdmReductions.AssocierServiceEtablissement")},
+                    {T("PILVO : Erreur à la vérification de l'utilisation d'un compte par l'établissement"),
+                     T("TdmReductions.AssocierCompteEtablissement")});
     const int service = o.ServiceRecette(serviceReferenceId);
     const int compte = o.CompteDeReference(compteReferenceId);
     return o.ImputationId(service, domaineId, activiteId, compte);
@@ -410,16 +414,31 @@ bool TdmReductions::LireReduction(std::int64_t id, TReductionListee& r) {
 
 int TdmReductions::InfosReductionInchangees(const TReductionListee& ligne, TReductionListee& fraiche) {
     if (ligne.id < 0) return -1;
-    if (!LireReduction(ligne.id, fraiche)) return 2;
+    bool trouvee = false;
+    try {
+        trouvee = LireReduction(ligne.id, fraiche);
+    } catch (const db::DbError&) {
+        dm_.Log('I', T("PILVO : Erreur à la lecture des infos d'une réduction de recette"),
+                                         T("TdmReductions.InfosReductionCouranteInchangees"));
+        throw;
+    }
+    if (!trouvee) return 2;
     if (fraiche.surOrdre) return 3;
     return fraiche.debiteur.trimmed() == ligne.debiteur.trimmed() && fraiche.montant == ligne.montant ? 0 : 1;
 }
 
 void TdmReductions::ModifierReduction(std::int64_t id, const TSaisieReduction& s, const TReductionListee& lue) {
-    auto q = db::OpenStatement(c(),
-                               T("SELECT DEBITEUR, MONTANT, REFERENCE, NB_PIECES, COMMENTAIRE FROM ANNULS_RECETTES_SAISIES "
-                                 "WHERE ANNUL_RECETTE_SAISIE_ID = :ID FOR UPDATE"),
-                               {{T("ID"), static_cast<long long>(id)}});
+    std::unique_ptr<db::Query> q;
+    try {
+        q = db::OpenStatement(c(),
+                              T("SELECT DEBITEUR, MONTANT, REFERENCE, NB_PIECES, COMMENTAIRE FROM ANNULS_RECETTES_SAISIES "
+                                "WHERE ANNUL_RECETTE_SAISIE_ID = :ID FOR UPDATE"),
+                              {{T("ID"), static_cast<long long>(id)}});
+    } catch (const db::DbError&) {
+        dm_.Log('I', T("PILVO : Erreur à la vérification des informations du la réduction de recettes"),
+                                         T("TdmReductions.ModifierReduction"));
+        throw EDBMAJImpossible(T("Mise à jour de la BD impossible"));
+    }
     if (q->Eof() || q->Fields(0).AsString().trimmed() != lue.debiteur.trimmed() || q->Fields(1).AsCurrency() != lue.montant ||
         q->Fields(2).AsString().trimmed() != lue.reference.trimmed() || q->Fields(3).AsInteger() != lue.nbPieces ||
         q->Fields(4).AsString().trimmed() != lue.commentaire.trimmed())
@@ -440,10 +459,16 @@ void TdmReductions::ModifierReduction(std::int64_t id, const TSaisieReduction& s
 }
 
 bool TdmReductions::FaitPartieBordereau(std::int64_t id) {
-    return db::Exists(c(),
-                      T("SELECT 1 FROM ANNULS_RECETTES_SAISIES WHERE ANNUL_RECETTE_SAISIE_ID = :ID "
-                        "AND ORDRE_ANNUL_RECETTE_ID IS NOT NULL FOR UPDATE"),
-                      {{T("ID"), static_cast<long long>(id)}});
+    try {
+        return db::Exists(c(),
+                          T("SELECT 1 FROM ANNULS_RECETTES_SAISIES WHERE ANNUL_RECETTE_SAISIE_ID = :ID "
+                            "AND ORDRE_ANNUL_RECETTE_ID IS NOT NULL FOR UPDATE"),
+                          {{T("ID"), static_cast<long long>(id)}});
+    } catch (const db::DbError&) {
+        dm_.Log('I', T("PILVO : Erreur à la vérification de la validation d'une réduction dans un bordereau"),
+                                         T("TdmReductions.FaitPartieBordereau"));
+        throw;
+    }
 }
 
 void TdmReductions::SupprimerReduction(std::int64_t id) {
@@ -645,7 +670,7 @@ std::vector<TLigneCombo> TdmReductions::DomainesSansRecette(int kind) {
     const T condition = kind == srRabais
                             ? T("COALESCE(D.RESERVE, 'N') = 'N'")
                             : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.DOMAINE = D.CODE "
-                                "AND UPPER(DAC.UTILISATION) = 'R')");
+                                "AND UPPER(DAC.ATTENUATION) = 'O')");
     return lignesIdLibelle(c(),
                            T("SELECT D.DOMAINE_ID, CONCAT(D.CODE, ' - ', D.LIBELLE) FROM DOMAINES D WHERE D.ETABLISSEMENT_ID = :E "
                              "AND COALESCE(D.UTILISATION, '') <> 'D' AND ") +
@@ -657,7 +682,7 @@ std::vector<TLigneCombo> TdmReductions::ActivitesSansRecette(int kind) {
     const T condition = kind == srRabais
                             ? T("COALESCE(A.RESERVE, 'N') = 'N'")
                             : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.ACTIVITE = LEFT(A.CODE, 5) "
-                                "AND UPPER(DAC.UTILISATION) = 'R')");
+                                "AND UPPER(DAC.UTILISATION) = 'R' AND UPPER(DAC.ATTENUATION) = 'O')");
     return lignesIdLibelle(c(),
                            T("SELECT A.ACTIVITE_ID, CONCAT(A.CODE, ' - ', A.LIBELLE) FROM ACTIVITES A WHERE A.ETABLISSEMENT_ID = :E "
                              "AND COALESCE(TRIM(A.UTILISATION), '') IN ('', 'R') AND ") +
@@ -666,12 +691,15 @@ std::vector<TLigneCombo> TdmReductions::ActivitesSansRecette(int kind) {
 }
 
 std::vector<TLigneCombo> TdmReductions::ComptesSansRecette(int kind) {
-    const T condition = kind == srRabais ? T("")
-                                         : T(" AND EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.COMPTE = CR.NUMERO "
-                                             "AND UPPER(DAC.UTILISATION) = 'R')");
+    // A stock variation is an attenuation by the nomenclature of domains, activities and accounts; a
+    // rebate by the account reference's own flag.
+    const T condition = kind == srRabais
+                            ? T("UPPER(CR.ATTENUATION) = 'O'")
+                            : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.COMPTE = CR.NUMERO "
+                                "AND UPPER(DAC.UTILISATION) = 'R' AND UPPER(DAC.ATTENUATION) = 'O')");
     return lignesIdLibelle(c(),
                            T("SELECT CR.COMPTE_REFERENCE_ID, CONCAT(CR.NUMERO, ' - ', CR.LIBELLE) FROM COMPTES_REFERENCES CR "
-                             "WHERE UPPER(CR.ATTENUATION) = 'O' AND COALESCE(CR.UTILISATION, '') <> 'D'") +
+                             "WHERE COALESCE(CR.UTILISATION, '') <> 'D' AND ") +
                                condition + T(" ORDER BY CR.NUMERO"));
 }
 

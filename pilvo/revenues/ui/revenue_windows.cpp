@@ -69,16 +69,19 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     lbLongueur->setObjectName(q("lbLongueur"));
     lbLongueur->setStyleSheet(q("color: #b00000;"));
     lbLongueur->hide();
-    // No text is cut silently: each edit takes at most what its column holds (the debtor and the
-    // comment within their usual 40 and 60), and a key or a paste beyond that says so.
+    // No text is cut silently: each edit takes at most what its column holds (the debtor, the
+    // reference and the comment within their usual 40, 30 and 60), and a key or a paste beyond that
+    // says so.
     const auto limiter = [this](QLineEdit* e, const QString& colonne, int usuel, const QString& nom) {
         TLimiteSaisie::Poser(e, dm_.LongueurColonne(colonne, usuel), nom, lbLongueur);
     };
     limiter(cbDebiteur->lineEdit(), q("DEBITEUR"), 40, q("Le débiteur"));
-    limiter(edReference, q("REFERENCE"), 0, q("La référence"));
+    limiter(edReference, q("REFERENCE"), 30, q("La référence"));
     limiter(edCommentaire, q("COMMENTAIRE"), 60, q("Le commentaire"));
     // A revenue on one budget line: the line follows the amount typed, so that they never disagree.
     connect(edMontant, &QLineEdit::textEdited, this, [this](const QString&) {
+        if (mode_ == 0 && CadreImputation->Lignes().Count() == 0)
+            CadreImputation->ActionAjouterImputation()->setEnabled(edMontant->GetValue() != Currency());
         if (mode_ == 2 || CadreImputation->Lignes().Count() != 1) return;
         CadreImputation->Lignes().GetLigne(0).SetMontant(edMontant->GetValue());
         CadreImputation->AfficherLignes();
@@ -114,6 +117,17 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     racine->addWidget(CadreImputation, 1);
     CadreImputation->BrancherSaisie(false, false);
     CadreImputation->ControleLigne = [this](Currency montant) { return ControlerLigne(montant); };
+    // A new line proposes what the revenue's amount still leaves unsplit.
+    auto etat = RCBCImp->OnStateChange;
+    RCBCImp->OnStateChange = [this, etat](budget::TStateChange origine) {
+        if (etat) etat(origine);
+        if (origine == budget::scInit && CadreImputation->ActionCourante() == budget::TCadreImputation::acAjout) {
+            const Currency reste = edMontant->GetValue() - CadreImputation->Lignes().GetTotal();
+            RCBCImp->SetMontant(reste > Currency() ? reste : Currency());
+        }
+    };
+    // A new revenue is split once its amount is known.
+    if (mode_ == 0) CadreImputation->ActionAjouterImputation()->setEnabled(false);
     for (const QString& d : dm_.Debiteurs()) cbDebiteur->addItem(d);
     cbDebiteur->setCurrentIndex(-1);
     resize(720, 560);
@@ -134,6 +148,25 @@ bool TfrmDetailRecInt::ControlerLigne(Currency montant) {
         MessageDlgQOR(q("Le montant doit être strictement positif"), mtWarning, mbOKOnly, 0);
         return false;
     }
+    if (!avertirPrevisions(montant)) return false;
+    // The same budget line twice in one revenue is refused here, not only at the save.
+    const auto code = [](const auto* e) { return e ? e->Code : QString(); };
+    const int i = CadreImputation->Lignes().ChercherLigne(service->Code, code(RCBCImp->GetDomaineItem()),
+                                                          code(RCBCImp->GetActiviteItem()), compte->Code, false);
+    const bool elleMeme = CadreImputation->ActionCourante() == budget::TCadreImputation::acModification &&
+                          i == CadreImputation->IndexCourant();
+    if (i >= 0 && !elleMeme) {
+        MessageDlgQOR(q("Cette ligne d'imputation existe déjà"), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    return true;
+}
+
+// The forecasts' warnings of a line the checks accepted; false when the user gives up a line not
+// opened in the budget.
+bool TfrmDetailRecInt::avertirPrevisions(Currency montant) {
+    const auto* service = RCBCImp->GetServiceItem();
+    const auto* compte = RCBCImp->GetCompteItem();
     const auto* domaine = RCBCImp->GetDomaineItem();
     const auto* activite = RCBCImp->GetActiviteItem();
     budget::TDepassementBudget d(dmMain()->MyConnection());
@@ -247,10 +280,14 @@ int TfrmDetailRecInt::ShowCreateModal(TdmRecettes& dm, int mode, TfrmVisuRecint*
     } else {
         d.setWindowTitle(mode == 1 ? q("Modification d'une recette") : q("Visualisation d'une recette"));
         if (d.charger() != mrYes) return mrCancel;
-        if (mode == 2)
+        if (mode == 2) {
+            // The fields are read-only one by one: the imputation frame stays live in its own view
+            // mode, so that each line can still be viewed.
+            d.PanelDetail->setEnabled(true);
             for (QWidget* w : std::initializer_list<QWidget*>{d.cbDebiteur, d.edMontant, d.sePieces, d.edReference,
                                                               d.edCommentaire})
                 w->setEnabled(false);
+        }
     }
     return ExecuterDialogue(d) == QDialog::Accepted ? mrOk : mrCancel;
 }

@@ -41,6 +41,7 @@ class TfrmDetailRecInt : public TfrmCModeleDetailAppliquer {
     // The warning a validated line gets against the forecasts; for a budget line not open, whether the
     // user confirms it.
     bool ControlerLigne(Currency montant);
+    bool avertirPrevisions(Currency montant);
 
   protected:
     bool Appliquer() override;

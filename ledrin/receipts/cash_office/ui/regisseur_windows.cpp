@@ -2,8 +2,10 @@
 #include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -12,6 +14,8 @@
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/expand_panel.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
@@ -24,6 +28,8 @@ namespace qor::ledrin::cash_office {
 using namespace receipts;
 
 namespace {
+
+constexpr int kAideLigne = 10532;
 
 void avertir(int message, const QString& texte = {}) {
     if (message) MessageDlgQOR(dmMain()->GetMessageTexte(message), mtWarning, mbOKOnly, 0);
@@ -50,11 +56,21 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
     choix->addWidget(rbSansCreance);
     choix->addWidget(rbAvecCreance);
     l->addLayout(choix);
-    auto* f = new QFormLayout;
-    CreerChoixCreance(this, f, cbCreance, cbReference, nbcResteARealiser, edTrimestre, lbPrelevement);
-    l->addLayout(f);
-    grdCreances = CreerGrilleCreances(this);
-    l->addWidget(grdCreances);
+    grpCreance = new QGroupBox(QString::fromUtf8("Créance"), this);
+    auto* f = new QFormLayout(grpCreance);
+    CreerChoixCreance(grpCreance, f, cbCreance, cbReference, nbcResteARealiser, edTrimestre, lbPrelevement);
+    l->addWidget(grpCreance);
+    // The receivables offered unfold under the choice; a click on one folds them again.
+    pnlCreances = new TExpandPanel(this);
+    pnlCreances->SetCanClose(false);
+    auto* pl = new QVBoxLayout(pnlCreances);
+    pl->setContentsMargins(2, TCustomExpandPanel::kFoldedHeight, 2, 2);
+    grdCreances = CreerGrilleCreances(pnlCreances);
+    pl->addWidget(grdCreances);
+    pnlCreances->setMinimumHeight(TCustomExpandPanel::kFoldedHeight);
+    pnlCreances->resize(pnlCreances->width(), 160);
+    pnlCreances->MemoriserHauteur();
+    l->addWidget(pnlCreances);
     auto* g = formeLiaison_ = new QFormLayout;
     edReference = new QLineEdit(this);
     edReference->setMaxLength(30);
@@ -76,9 +92,11 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btAppliquer = new QPushButton(QStringLiteral("Appliquer"), this);
     auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
+    btAide = new QPushButton(QStringLiteral("Aide"), this);
     b->addStretch();
-    for (QPushButton* p : {btOK, btAppliquer, annuler}) b->addWidget(p);
+    for (QPushButton* p : {btOK, btAppliquer, annuler, btAide}) b->addWidget(p);
     l->addLayout(b);
+    connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kAideLigne); }));
     btAppliquer->setVisible(index < 0);
     btOK->setVisible(!lecture);
     (index < 0 ? btAppliquer : btOK)->setDefault(true);
@@ -87,10 +105,17 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
     const LigneEdition* editee = index >= 0 && static_cast<std::size_t>(index) < edition_.lignes.size()
                                      ? &edition_.lignes[static_cast<std::size_t>(index)]
                                      : nullptr;
-    comptes_ = dm_.RechercherComptesLiaison(etablissementId_, comptePaiement);
+    try {
+        comptes_ = dm_.RechercherComptesLiaison(etablissementId_, comptePaiement);
+        chargerCreances();
+    } catch (const std::exception& x) {
+        dmMain()->GererErreur(x, kTexteErreur, MessageJournal(419),
+                              QStringLiteral("TfrmDetailLigneEncaissementRegisseur.FormCreate"));
+        pret_ = false;
+        return;
+    }
     for (const auto& c : comptes_) cbCompte->addItem(c.numero + QStringLiteral(" - ") + c.libelle);
     cbCompte->setCurrentIndex(-1);
-    chargerCreances();
 
     connect(rbSansCreance, &QRadioButton::toggled, this, guarded([this](bool) {
                 if (!synchro_) basculer();
@@ -105,6 +130,10 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
     connect(grdCreances, &QTableWidget::currentCellChanged, this, guarded([this](int r, int, int, int) {
                 if (!synchro_ && r >= 0) ChoisirCreance(r);
             }));
+    connect(grdCreances, &QTableWidget::cellClicked, this, guarded([this](int r, int) {
+                ChoisirCreance(r);
+                pnlCreances->SetState(esCollapse);
+            }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Prendre()) accept();
             }));
@@ -114,13 +143,24 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
     synchro_ = true;
     if (editee) {
         // A line changed by another user, or on a cancelled receivable, is not opened.
-        if (editee->Stockee() && !dm_.ControlerLigneEncaissement(*editee)) {
+        bool inchangee = false, creanceOuverte = true;
+        try {
+            inchangee = !editee->Stockee() || dm_.ControlerLigneEncaissement(*editee);
+            if (inchangee && editee->creanceId > 0) creanceOuverte = dm_.ControlerCreance(editee->creanceId);
+        } catch (const std::exception& x) {
+            dmMain()->GererErreur(x, kTexteErreur, MessageJournal(419),
+                                  QStringLiteral("TfrmDetailLigneEncaissementRegisseur.FormCreate"));
+            pret_ = false;
+            synchro_ = false;
+            return;
+        }
+        if (!inchangee) {
             avertir(240);
             pret_ = false;
             synchro_ = false;
             return;
         }
-        if (editee->creanceId > 0 && !dm_.ControlerCreance(editee->creanceId)) {
+        if (!creanceOuverte) {
             avertir(lecture ? 399 : 302);
             pret_ = false;
             synchro_ = false;
@@ -153,7 +193,11 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
         basculer();
         synchro_ = true;
         if (avec) {
-            cbCreance->setEditText(derniere.numeroCreance.left(6));
+            // The window opens on the number, its caret after the prefix kept.
+            const QString prefixe = derniere.numeroCreance.left(6);
+            cbCreance->setEditText(prefixe);
+            placerSurNumero_ = true;
+            surNumero();
         } else {
             for (std::size_t i = 0; i < comptes_.size(); ++i)
                 if (comptes_[i].id == derniere.compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
@@ -168,6 +212,20 @@ TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
                                                           cbCompte, edReference, nbcMontant, chkRecetteExterne})
             w->setEnabled(false);
     }
+}
+
+// The focus on "Numéro", its caret after the prefix kept (what the window's activation selected
+// is let go).
+void TfrmDetailLigneEncaissementRegisseur::surNumero() {
+    cbCreance->setFocus();
+    cbCreance->lineEdit()->setCursorPosition(static_cast<int>(cbCreance->currentText().size()));
+}
+
+void TfrmDetailLigneEncaissementRegisseur::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!placerSurNumero_) return;
+    placerSurNumero_ = false;
+    QTimer::singleShot(0, this, [this] { surNumero(); });
 }
 
 // What the receipt still leaves to distribute, the edited line's counted part included.
@@ -193,6 +251,9 @@ void TfrmDetailLigneEncaissementRegisseur::chargerCreances() {
 void TfrmDetailLigneEncaissementRegisseur::basculer() {
     const bool avec = rbAvecCreance->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{cbCreance, cbReference, grdCreances}) w->setEnabled(avec && !lecture_);
+    grpCreance->setEnabled(avec);
+    pnlCreances->setVisible(avec);
+    if (avec) pnlCreances->SetState(esCollapse);
     cbCompte->setEnabled(!avec && !lecture_);
     edReference->setEnabled(!avec && !lecture_);
     // The place shows the liaison accounts or the receivable's account, each with its own caption.
@@ -251,7 +312,15 @@ bool TfrmDetailLigneEncaissementRegisseur::Prendre() {
             std::vector<LigneEdition> autres = edition_.lignes;
             if (index_ >= 0 && static_cast<std::size_t>(index_) < autres.size())
                 autres.erase(autres.begin() + index_);
-            propose = RegleCreanceAncienne(numero, dm_.RechercherCreancesSerie(numero.mid(2)), autres);
+            std::vector<CreanceSerie> serie;
+            try {
+                serie = dm_.RechercherCreancesSerie(numero.mid(2));
+            } catch (const std::exception& x) {
+                dmMain()->GererErreur(x, kTexteErreur, MessageJournal(421),
+                                      QStringLiteral("TfrmDetailLigneEncaissementRegisseur.RechercherCreance"));
+                return false;
+            }
+            propose = RegleCreanceAncienne(numero, serie, autres);
             if (!propose.isEmpty()) {
                 const int i = cbCreance->findText(propose);
                 if (i >= 0) ChoisirCreance(cbCreance->itemData(i).toInt());
@@ -287,7 +356,13 @@ bool TfrmDetailLigneEncaissementRegisseur::Appliquer() {
     if (!Prendre()) return false;
     const QString prefixe = dm_.derniereLigne.numeroCreance.left(6);
     if (!dm_.derniereLigne.numeroCreance.isEmpty()) {
-        chargerCreances();
+        try {
+            chargerCreances();
+        } catch (const std::exception& x) {
+            dmMain()->GererErreur(x, kTexteErreur, MessageJournal(420),
+                                  QStringLiteral("TfrmDetailLigneEncaissementRegisseur.RemplirInfosCreance"));
+            return true;
+        }
         basculer();
         cbCreance->setEditText(prefixe);
         cbCreance->setFocus();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 
 namespace qor {
 class TNombreCurrency;
+class TExpandPanel;
 }
 
 namespace qor::ledrin::cash_office {
@@ -45,6 +47,9 @@ class TfrmDetailLigneEncaissementRegisseur : public QDialog, public receipts::Ch
     const std::vector<receipts::CreanceOfferte>& Creances() const { return creances_; }
 
     QCheckBox* chkRecetteExterne;
+    QGroupBox* grpCreance = nullptr;
+    TExpandPanel* pnlCreances = nullptr;
+    QPushButton* btAide = nullptr;
 
   private:
     TdmEncaissementRegisseur& dm_;
@@ -61,6 +66,9 @@ class TfrmDetailLigneEncaissementRegisseur : public QDialog, public receipts::Ch
     std::vector<receipts::CreanceOfferte> creances_;
     std::vector<receipts::ElementListe> comptes_;
     QFormLayout* formeLiaison_ = nullptr;
+    bool placerSurNumero_ = false;
+    void surNumero();
+    void showEvent(QShowEvent* e) override;
     void chargerCreances();
     void basculer();
     Currency place() const;

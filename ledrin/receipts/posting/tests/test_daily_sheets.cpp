@@ -42,7 +42,9 @@ class FichesQuotidiennes : public ::testing::Test {
               "UPDATE ETABLISSEMENTS SET COMPTE_ETJUM_ID = NULL WHERE ETABLISSEMENT_ID = '0750003C'",
               "DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID >= 992000 AND COMPTE_CG_ID < 993000",
               "DELETE FROM FONCTION_COMPTE WHERE COMPTE_REFERENCE_ID = 99201",
-              "DELETE FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = 99201"})
+              "DELETE FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = 99201",
+              "UPDATE COMPTES_CG SET TELEPAIEMENT = 'N' WHERE COMPTE_CG_ID = 991004",
+              "UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'N' WHERE ETABLISSEMENT_ID IN ('0750001A', '0750002B')"})
             Sql(QString::fromLatin1(s));
     }
     void SetUp() override {
@@ -253,6 +255,20 @@ TEST_F(FichesQuotidiennes, PendingListsAndChecksKeepToTheUsersEstablishments) {
         Sql(QStringLiteral("DELETE FROM ECRITURES WHERE ECRITURE_ID IN (992602, 992603)"));
         Sql(QStringLiteral("DELETE FROM FICHES_ENCAISSEMENTS WHERE FICHE_ENCAISSEMENT_ID = 992502"));
     }
+}
+
+// The online-payment notice names an establishment with a pending line on an online-payment
+// receivable only when the establishment itself takes online payments.
+TEST_F(FichesQuotidiennes, OnlinePaymentNoticeNeedsTheEstablishmentsOwnOnlinePayment) {
+    Poste a;
+    TdmFichesQuotidiennes dm(*a.dm, Ctx(), Utilisateur());
+    EXPECT_TRUE(dm.EtablissementsCreanceTelepaiement().empty());
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET TELEPAIEMENT = 'O' WHERE COMPTE_CG_ID = 991004"));
+    EXPECT_TRUE(dm.EtablissementsCreanceTelepaiement().empty()) << "the college takes no online payment";
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    const auto etablissements = dm.EtablissementsCreanceTelepaiement();
+    ASSERT_EQ(etablissements.size(), 1u);
+    EXPECT_EQ(etablissements[0].first, QString::fromLatin1(kCollege));
 }
 
 TEST_F(FichesQuotidiennes, AnEditionNotFinishedLeavesNothing) {

@@ -192,6 +192,70 @@ TEST_F(FichesEcritures, TreeShowsEachRegieWithItsPendingLinesAndEditedSheets) {
     EXPECT_EQ(dm.LignesImpression().size(), 3u);
 }
 
+// The pending grid lists the lines in receipt order; the print and the posting group them by account.
+TEST_F(FichesEcritures, PendingGridFollowsTheReceiptsWhileThePrintGroupsByAccount) {
+    Poste p;
+    Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, NUMERO, "
+                       "MONTANT, TIREUR, ETAT, COMPTE_CG_ID) VALUES (991305, 991201, 2, 3, 5, 'BERNARD', 'A', %1)")
+            .arg(kCaisse));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, CREANCE_ID, MONTANT, "
+                       "ETAT) VALUES (991406, 991305, 991101, 5, 'A')"));
+    TdmVisuEncFichesEcritures dm(*p.dm, Session());
+    const std::vector<TNoeudFE> arbre = dm.ConstruireArbre();
+    auto resume = [](const std::vector<LigneFE>& lignes) {
+        QStringList r;
+        for (const auto& l : lignes) r << QString::number(l.numeroEncaissement) + QLatin1Char(':') + l.numeroCompte;
+        return r.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(resume(dm.OuvrirGrille(arbre[2]).lignes), QStringLiteral("1:41191 2:41191 2:41192 3:41191"));
+    dm.Etablissement = QStringLiteral("0750002B");
+    dm.NomRegisseur = QStringLiteral("DURAND");
+    ASSERT_TRUE(dm.OuvrirEdition());
+    EXPECT_EQ(resume(dm.LignesImpression()), QStringLiteral("1:41191 2:41191 3:41191 2:41192"));
+}
+
+// Two receptions of one régie under the same journal number (two régisseur rows of one name) are
+// two receptions: the sheet records one, so the edition is refused; a line already on a sheet is
+// neither shown pending nor posted again.
+TEST_F(FichesEcritures, TwoReceptionsOfOneJournalAreRefusedAndALineOnASheetIsNotPostedAgain) {
+    Poste p;
+    Sql(QStringLiteral("INSERT INTO REGISSEURS (REGISSEUR_ID, NOM) VALUES (991003, 'DURAND')"));
+    Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID, "
+                       "REGISSEUR_ID, TRANSFERE) VALUES (991003, '0750002B', 'RR', 991003, 'O')"));
+    Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES_RECETTES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, "
+                       "COMPTE_SUIVI_ID) VALUES (991003, %1, %2)")
+            .arg(kLiaison)
+            .arg(kSuivi));
+    Reception(991204, 991003, 1, "15");
+    Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, NUMERO, MONTANT, "
+                       "TIREUR, ETAT) VALUES (991306, 991204, 2, 1, 15, 'LEROY', 'A')"));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, COMPTE_CG_ID, MONTANT, "
+                       "ETAT) VALUES (991407, 991306, %1, 15, 'A')")
+            .arg(kCreances2));
+    const QString college = QStringLiteral("0750002B"), durand = QStringLiteral("DURAND");
+    {
+        TdmVisuEncFichesEcritures dm(*p.dm, Session());
+        dm.Etablissement = college;
+        dm.NomRegisseur = durand;
+        EXPECT_FALSE(dm.ControleReceptionUnique().isEmpty());
+    }
+    EXPECT_TRUE(Editer(p, college, durand).contains(QStringLiteral("plusieurs journaux")));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'EN'"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE FICHE_ETAB_ID IS NOT NULL"), 0);
+
+    // The second reception's line is already on a sheet while its receipt is still pending.
+    Sql(QStringLiteral("INSERT INTO FICHES_ENCAISSEMENTS (FICHE_ENCAISSEMENT_ID, ETABLISSEMENT_ID, DATE_EDITION, NUMERO, TYPE, "
+                       "RECEPTION_VAVUV_ID) VALUES (991601, '0750002B', '2018-06-14 10:00:00', 1, 'FE', 991201)"));
+    Sql(QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET FICHE_ETAB_ID = 991601 WHERE LIGNE_ENCAISSEMENT_ID = 991407"));
+    TdmVisuEncFichesEcritures dm(*p.dm, Session());
+    std::vector<TNoeudFE> arbre = dm.ConstruireArbre();
+    ASSERT_GE(arbre.size(), 3u);
+    EXPECT_EQ(dm.OuvrirGrille(arbre[2]).total, Currency::fromUnits(110));
+    ASSERT_EQ(Editer(p, college, durand), QString());
+    EXPECT_TRUE(lignesEcritures(college).startsWith(QStringLiteral("5:1 D 4632 110.00 | 5:2 C 4718 110.00")));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE FICHE_ETAB_ID = 991601"), 1);
+}
+
 TEST_F(FichesEcritures, PostingWritesTheTwoEntriesTheSheetAttachesLinesAndValidatesReceipts) {
     Poste p;
     const QString caisse = QString::number(kCaisse);

@@ -54,6 +54,7 @@ TfrmVisuFichesQuotidiennes::TfrmVisuFichesQuotidiennes(QWidget* parent) : TfrmMo
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { ActionReediterExecute(); }));
     if (pmDetails) pmDetails->addActions({ActionEditer, ActionReediter});
     tvMaitre->insertActions(ActionActualiser, {ActionEditer, ActionReediter});
+    MenuDesFiches(*this, QStringLiteral("Fiches quotidiennes"), {ActionEditer, ActionReediter});
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     RefreshData();

@@ -66,6 +66,7 @@ TfrmVisuEncFichesEcritures::TfrmVisuEncFichesEcritures(QWidget* parent) : TfrmMo
     // The tree's pop-up: Editer and Rééditer before Actualiser; the grid's: Editer, "Reéditer" (the
     // same reprint under the grid's own caption) and Actualiser.
     tvMaitre->insertActions(ActionActualiser, {ActionEditer, ActionReediter});
+    MenuDesFiches(*this, QString::fromUtf8("Fiches écritures"), {ActionEditer, ActionReediter});
     auto* reediterGrille = new QAction(QString::fromUtf8("Reéditer"), this);
     reediterGrille->setEnabled(ActionReediter->isEnabled());
     connect(ActionReediter, &QAction::changed, reediterGrille, [this, reediterGrille] {
@@ -138,6 +139,7 @@ void TfrmVisuEncFichesEcritures::tvMaitreChange(QTreeWidgetItem* item) {
             for (const FicheFE& f : g.listeFiches)
                 modele_->appendRow({new QStandardItem(f.etablissement), new QStandardItem(f.regisseur),
                                     aDroite(QString::number(f.numero)), aDroite(MontantToStr(f.totalJournal))});
+            DBGrilleDetail->setColumnWidth(3, 107);
             SetColumnToResize(1);
         } else {
             modele_->setHorizontalHeaderLabels({QString::fromUtf8("N° encaissement"), QStringLiteral("Montant"),
@@ -147,6 +149,8 @@ void TfrmVisuEncFichesEcritures::tvMaitreChange(QTreeWidgetItem* item) {
                 modele_->appendRow({aDroite(QString::number(l.numeroEncaissement)), aDroite(MontantToStr(l.montant)),
                                     new QStandardItem(l.numeroCreance), new QStandardItem(l.numeroCompte),
                                     new QStandardItem(l.reference), new QStandardItem(l.tireur)});
+            DBGrilleDetail->setColumnWidth(1, 107);
+            DBGrilleDetail->setColumnWidth(3, 100);
             SetColumnToResize(5);
         }
         switch (n->type) {
@@ -327,8 +331,20 @@ void TfrmAssistValidFichesEcritures::libererFlag() {
 }
 
 void TfrmAssistValidFichesEcritures::Quitter() {
-    fenetre_.Donnees().AbandonnerEdition();
-    libererFlag();
+    try {
+        fenetre_.Donnees().AbandonnerEdition();
+        libererFlag();
+    } catch (const std::exception& e) {
+        // The flag counts as given back (a connection that ends frees it): the wizard may close.
+        try {
+            fenetre_.Donnees().AbandonnerEdition();
+        } catch (...) {
+        }
+        Label3->setText(kEchec);
+        dmMain()->Log('E', QStringLiteral("LEDRIN : Erreur lors de la génération des écritures : ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmAssistValidFichesEcritures.btCancelClick"));
+        erreur(kErreurFE);
+    }
 }
 
 void TfrmAssistValidFichesEcritures::ChangementPage(int page) {

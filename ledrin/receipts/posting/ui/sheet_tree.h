@@ -2,6 +2,8 @@
 // The tree of the sheets' windows (the daily receipt sheets, the entry sheets, the online payments'
 // entry sheets): their data module gives the nodes in order, each naming its parent by its rank in
 // the list (-1 at the top) and showing its `libelle`; each item carries a copy of its node.
+#include <QMenu>
+#include <QMenuBar>
 #include <QTreeWidget>
 #include <memory>
 #include <vector>
@@ -38,6 +40,15 @@ QTreeWidgetItem* RemplirArbreFiches(TreeListWindowBase& fenetre, const std::vect
     if (items.empty()) return nullptr;
     items[0]->setExpanded(true);
     return items[0];
+}
+
+// The window's own menu, renamed `titre`, holds the sheets' run and reprint before the refresh.
+inline void MenuDesFiches(TreeListWindowBase& fenetre, const QString& titre, const QList<QAction*>& actions) {
+    auto* barre = fenetre.findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly);
+    QAction* premier = barre ? barre->actions().value(0) : nullptr;
+    if (!premier || !premier->menu()) return;
+    premier->menu()->setTitle(titre);
+    premier->menu()->insertActions(premier->menu()->actions().value(0), actions);
 }
 
 }  // namespace qor::ledrin::posting

@@ -262,7 +262,8 @@ class SansRecette : public Reductions {
                  "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (5, 6037, '0750001A')",
                  "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID) VALUES "
                  "(9, 11, 21, 31, 5)",
-                 "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) VALUES ('D1', 'A1', '6037', 'R')",
+                 "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION, ATTENUATION) VALUES "
+                 "('D1', 'A1', '6037', 'R', 'O')",
              })
             Sql(s);
     }
@@ -284,6 +285,50 @@ TEST_F(SansRecette, TheKindsOfferTheirAttenuationLines) {
     EXPECT_TRUE(TdmReductions::LigneOfferte(cles, "AP", "D1", "A1", "6037", srVariationsStock));
     EXPECT_TRUE(TdmReductions::LigneOfferte(cles, "AP", "D1", "A1", "6037", srRabais));
     EXPECT_FALSE(TdmReductions::LigneOfferte(cles, "AP", "", "", "7067", srRabais));
+}
+
+// Stock variations follow the nomenclature's own attenuation flag: an ordinary row of the table of
+// domains, activities and accounts offers nothing, even on an account reference flagged attenuation
+// (which the rebates still offer).
+TEST_F(SansRecette, StockVariationsTakeOnlyTheNomenclaturesAttenuationRows) {
+    for (const char* s : {
+             "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION, ATTENUATION) VALUES "
+             "('D2', 'A1', '7097', 'R', 'N')",
+             "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (6, 7097, '0750001A')",
+             "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID) VALUES (10, 11, 22, 31, 6)",
+         })
+        Sql(s);
+    EXPECT_EQ(Textes(dm->DomainesSansRecette(srVariationsStock)), QStringList{"D1 - Domaine un"});
+    EXPECT_EQ(Textes(dm->ComptesSansRecette(srVariationsStock)), QStringList{"6037 - Variation des stocks"});
+    EXPECT_EQ(Textes(dm->ComptesSansRecette(srRabais)), (QStringList{"6037 - Variation des stocks", "7097 - Rabais"}));
+    const QStringList cles = dm->ChargerLignesAttenuation();
+    EXPECT_FALSE(TdmReductions::LigneOfferte(cles, "AP", "D2", "A1", "7097", srVariationsStock));
+    EXPECT_TRUE(TdmReductions::LigneOfferte(cles, "AP", "D2", "A1", "7097", srRabais));
+    EXPECT_TRUE(TdmReductions::LigneOfferte(cles, "AP", "D1", "A1", "6037", srVariationsStock));
+}
+
+// Opening a line for a reduction when the service references cannot be read: the lookup leaves
+// the reductions' own line in the log and the save stops, nothing written.
+TEST_F(SansRecette, AnUnreadableServiceWhileOpeningTheLineIsLoggedInTheReductionsWords) {
+    QStringList journal;
+    state->dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    const std::int64_t avant = Nombre();
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("RENAME TABLE SERVICES_REFERENCES TO SERVICES_REFERENCES_CACHEE"));
+    struct Remettre {
+        qor::db::Connection& connexion;
+        ~Remettre() { connexion.Execute(QStringLiteral("RENAME TABLE SERVICES_REFERENCES_CACHEE TO SERVICES_REFERENCES")); }
+    } remettre{*admin};
+    const TResultatReduction r = dm->Enregistrer(0, Attenuation(-1, -1, 7097, "5"), TReductionListee{}, [] { return true; });
+    EXPECT_NE(r.issue, IssueReduction::Sauvee);
+    EXPECT_EQ(Nombre(), avant);
+    EXPECT_TRUE(journal.contains(QStringLiteral(
+        "I|PILVO : Erreur à la vérification de l'utilisation d'un service de recette par l'établissement|"
+        "TdmReductions.AssocierServiceEtablissement")))
+        << journal.join(QLatin1Char('\n')).toStdString();
+    state->dm->SetLog({});
 }
 
 TEST_F(SansRecette, AnOpenLineIsUsedAndAnUnopenedOneIsAskedOnce) {
@@ -401,6 +446,51 @@ TEST_F(Reductions, TwoUsersReducingOneLineNeverPassItsAmount) {
     EXPECT_EQ(second.message, textes::MontantModifie());
     EXPECT_EQ(Nombre(), 1);
     EXPECT_EQ(dm->MontantAReduire(801), M("20"));
+}
+
+}  // namespace
+
+namespace {
+
+// The reductions' table unreadable: the fresh copy, the slip check and the modification's locking
+// read each leave their own line in the log; the modification then stops with its refusal.
+TEST_F(Reductions, UnreadableReductionsAreLoggedWithTheirOwnTexts) {
+    ASSERT_EQ(Creer(Sur(801, "10")).issue, IssueReduction::Sauvee);
+    const std::int64_t id = Entier("SELECT ANNUL_RECETTE_SAISIE_ID FROM ANNULS_RECETTES_SAISIES");
+    TReductionListee lue;
+    TReductionListee fraiche;
+    lue.id = id;
+    ASSERT_EQ(dm->InfosReductionInchangees(lue, fraiche), 1);
+    const TSaisieReduction modifiee = Sur(801, "5");
+    QStringList journal;
+    state->dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("RENAME TABLE ANNULS_RECETTES_SAISIES TO ANNULS_RECETTES_SAISIES_CACHEE"));
+    struct Remettre {
+        qor::db::Connection& connexion;
+        ~Remettre() {
+            connexion.Execute(QStringLiteral("RENAME TABLE ANNULS_RECETTES_SAISIES_CACHEE TO ANNULS_RECETTES_SAISIES"));
+        }
+    } remettre{*admin};
+    EXPECT_ANY_THROW(dm->InfosReductionInchangees(lue, fraiche));
+    EXPECT_ANY_THROW(dm->FaitPartieBordereau(id));
+    try {
+        dm->ModifierReduction(id, modifiee, fraiche);
+        ADD_FAILURE() << "the modification went on";
+    } catch (const EDBMAJImpossible& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Mise à jour de la BD impossible"));
+    }
+    const QStringList attendu{
+        QStringLiteral("I|PILVO : Erreur à la lecture des infos d'une réduction de recette|"
+                       "TdmReductions.InfosReductionCouranteInchangees"),
+        QStringLiteral("I|PILVO : Erreur à la vérification de la validation d'une réduction dans un bordereau|"
+                       "TdmReductions.FaitPartieBordereau"),
+        QStringLiteral("I|PILVO : Erreur à la vérification des informations du la réduction de recettes|"
+                       "TdmReductions.ModifierReduction")};
+    for (const QString& ligne : attendu) EXPECT_TRUE(journal.contains(ligne)) << journal.join(QLatin1Char('\n')).toStdString();
+    state->dm->SetLog({});
 }
 
 }  // namespace

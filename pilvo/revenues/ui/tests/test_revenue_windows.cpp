@@ -409,16 +409,16 @@ TEST_F(RevenueWindows, TheOneLineFollowsTheAmountAndNoTextIsCutSilently) {
         EXPECT_FALSE(r.lbLongueur->isVisibleTo(&r));
         r.edReference->setFocus();
         QTest::keyClicks(r.edReference, longue);
-        EXPECT_EQ(r.edReference->text(), longue.left(60));
+        EXPECT_EQ(r.edReference->text(), longue.left(30));
         EXPECT_TRUE(r.lbLongueur->isVisibleTo(&r));
-        EXPECT_EQ(r.lbLongueur->text(), QStringLiteral("La référence est limitée à 60 caractères."));
+        EXPECT_EQ(r.lbLongueur->text(), QStringLiteral("La référence est limitée à 30 caractères."));
         r.btOk->click();
         return r.result();
     });
     w.ActionAjouter->trigger();
     EXPECT_TRUE(textes(messages).isEmpty()) << textes(messages).join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE MONTANT = 120"), 1);
-    EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT REFERENCE FROM RECETTES_SAISIES")), longue.left(60));
+    EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT REFERENCE FROM RECETTES_SAISIES")), longue.left(30));
     EXPECT_EQ(EnCours(1), QStringLiteral("120.00"));
     ExpectBooksBalancedFromLines();
 }
@@ -496,6 +496,90 @@ TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
     EXPECT_TRUE(ouvert);
     EXPECT_EQ(textes(messages), QStringList{TexteRecetteSurOrdre()});
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Location'"), 1);
+}
+
+// A new revenue's lines are entered through the frame's "Ajouter..." once its amount is typed: each new
+// line proposes what is still unsplit, and the same budget line twice is refused as it is validated.
+TEST_F(RevenueWindows, ANewLineProposesTheUnsplitAmountAndTheSameLineTwiceIsRefused) {
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    std::function<int(QDialog&)> ligne;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto* r = dynamic_cast<TfrmDetailRecInt*>(&d);
+        if (!r) return ligne ? ligne(d) : int(QDialog::Rejected);
+        QAction* ajouter = r->CadreImputation->ActionAjouterImputation();
+        EXPECT_FALSE(ajouter->isEnabled()) << "no amount yet";
+        qor::testing::TaperMontant(r->edMontant, QStringLiteral("100.00"));
+        EXPECT_TRUE(ajouter->isEnabled());
+        // AP / 7067 through the picker's window: true when the window took the line.
+        const auto saisir = [&](const char* montant, Currency* propose) {
+            bool ferme = false;
+            ligne = [&](QDialog& f) {
+                f.show();  // the picker prepares its new line as its window opens
+                if (propose) *propose = r->RCBCImp->Montant();
+                try {
+                    r->RCBCImp->RemplirServices(false, true, false);
+                    r->RCBCImp->SelectServiceCode(QStringLiteral("AP"), false);
+                    r->RCBCImp->RemplirComptes(false, false);
+                    r->RCBCImp->SelectCompteCode(QStringLiteral("7067"), false);
+                    r->RCBCImp->SetMontant(M(montant));
+                    r->RCBCImp->BoutonClick(r->RCBCImp->Fenetre()->BoutonOK());
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
+                ferme = !f.isVisible();
+                f.hide();
+                return ferme ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            };
+            ajouter->trigger();
+            ligne = nullptr;
+            return ferme;
+        };
+        Currency propose;
+        EXPECT_TRUE(saisir("60.00", &propose)) << textes(messages).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(propose, M("100.00"));
+        EXPECT_EQ(r->CadreImputation->Lignes().Count(), 1);
+        messages.Clear();
+        EXPECT_FALSE(saisir("40.00", &propose));
+        EXPECT_EQ(propose, M("40.00"));
+        EXPECT_EQ(messages.Last().text, QStringLiteral("Cette ligne d'imputation existe déjà"));
+        EXPECT_EQ(r->CadreImputation->Lignes().Count(), 1);
+        r->reject();
+        return r->result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES"), 0);
+}
+
+// Viewing a revenue: its fields are read-only, its lines stay listed and each can be viewed.
+TEST_F(RevenueWindows, AViewedRevenueKeepsItsLinesViewable) {
+    Sql("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, DEBITEUR, REFERENCE, DATE_SAISIE) "
+        "VALUES (1, '0750001A', 1, 50, 'DUPONT', 'Location', '2024-03-01')");
+    Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES (1, 1, 1, 50)");
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    bool ouvert = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        ouvert = true;
+        for (QWidget* champ : std::initializer_list<QWidget*>{r.cbDebiteur, r.edMontant, r.sePieces, r.edReference,
+                                                              r.edCommentaire})
+            EXPECT_FALSE(champ->isEnabled()) << champ->objectName().toStdString();
+        EXPECT_TRUE(r.CadreImputation->isEnabled());
+        QAction* visualiser = nullptr;
+        QAction* ajouter = nullptr;
+        for (QAction* a : r.CadreImputation->findChildren<QAction*>()) {
+            if (a->text() == QStringLiteral("Visualiser...")) visualiser = a;
+            if (a->text() == QStringLiteral("Ajouter...")) ajouter = a;
+        }
+        EXPECT_TRUE(visualiser && visualiser->isEnabled());
+        EXPECT_TRUE(ajouter && !ajouter->isEnabled());
+        r.reject();
+        return r.result();
+    });
+    w.ActionVisualiser->trigger();
+    EXPECT_TRUE(ouvert);
 }
 
 TEST_F(RevenueWindows, AChangeFromAnotherWorkstationSinceTheDialogOpenedIsNotOverwritten) {

@@ -274,6 +274,70 @@ TEST_F(FenetresRegisseur, LineWindowProposalsAndChecks) {
     EXPECT_EQ(edition.lignes[1].id, 991302);  // the stored row is taken over
 }
 
+// The line window sets the receivable's choice in its group "Créance" over the folded grid of the
+// receivables offered (a click on one folds it again), has its "Aide", and a new line after one on a
+// receivable opens on "Numéro", its caret after the six characters kept.
+TEST_F(FenetresRegisseur, LineWindowGroupsTheReceivableFoldsItsGridAndOpensOnTheNumber) {
+    TdmEncaissementRegisseur dm(*poste.dm, College());
+    EditionEncaissement edition = EditionDe(dm.RechercherLignesEncaissement(991201));
+    edition.Retirer(1);
+    QString numero;
+    {
+        TfrmDetailLigneEncaissementRegisseur l(dm, QStringLiteral("0750002B"), edition, -1, false, Currency::fromUnits(100),
+                                               QStringLiteral("5311"));
+        ASSERT_TRUE(l.Pret());
+        EXPECT_EQ(l.grpCreance->title(), QString::fromUtf8("Créance"));
+        EXPECT_TRUE(l.grpCreance->isAncestorOf(l.cbCreance));
+        EXPECT_TRUE(l.pnlCreances->isAncestorOf(l.grdCreances));
+        EXPECT_EQ(l.btAide->text(), QStringLiteral("Aide"));
+        EXPECT_FALSE(l.pnlCreances->isVisibleTo(&l)) << "sans créance";
+        l.rbAvecCreance->setChecked(true);
+        EXPECT_TRUE(l.pnlCreances->isVisibleTo(&l));
+        EXPECT_EQ(l.pnlCreances->State(), qor::esCollapse);
+        l.pnlCreances->SetState(qor::esExpand);
+        int rang = -1;
+        for (std::size_t k = 0; k < l.Creances().size(); ++k)
+            if (l.Creances()[k].creanceId == 991102) rang = static_cast<int>(k);
+        ASSERT_GE(rang, 0);
+        emit l.grdCreances->cellClicked(rang, 0);
+        EXPECT_EQ(l.pnlCreances->State(), qor::esCollapse);
+        numero = l.cbCreance->currentText();
+        ASSERT_TRUE(l.Prendre()) << boite.Last().text.toStdString();
+    }
+    TfrmDetailLigneEncaissementRegisseur n(dm, QStringLiteral("0750002B"), edition, -1, false, Currency::fromUnits(100),
+                                           QStringLiteral("5311"));
+    EXPECT_TRUE(n.rbAvecCreance->isChecked());
+    EXPECT_EQ(n.cbCreance->currentText(), numero.left(6));
+    EXPECT_TRUE(n.focusWidget() == n.cbCreance || n.focusWidget() == n.cbCreance->lineEdit());
+    EXPECT_EQ(n.cbCreance->lineEdit()->cursorPosition(), 6);
+    // Shown, the window's activation leaves the prefix unselected.
+    n.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(n.cbCreance->lineEdit()->hasSelectedText());
+    EXPECT_EQ(n.cbCreance->lineEdit()->cursorPosition(), 6);
+}
+
+// The receivables unreadable as the line window opens: the user is told (the cause logged with the
+// window's message), the window not shown.
+TEST_F(FenetresRegisseur, LineWindowThatCannotReadItsReceivablesIsNotShown) {
+    TdmEncaissementRegisseur dm(*poste.dm, College());
+    EditionEncaissement edition = EditionDe(dm.RechercherLignesEncaissement(991201));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("SET SESSION lock_wait_timeout = 10");
+    admin->Execute("RENAME TABLE CREANCES TO CREANCES_CACHEES");
+    struct Remise {
+        qor::db::Connection* admin;
+        ~Remise() { admin->Execute("RENAME TABLE CREANCES_CACHEES TO CREANCES"); }
+    } remise{admin.get()};
+    const std::size_t avant = boite.Messages().size();
+    TfrmDetailLigneEncaissementRegisseur l(dm, QStringLiteral("0750002B"), edition, -1, false, Currency::fromUnits(100),
+                                           QStringLiteral("5311"));
+    EXPECT_FALSE(l.Pret());
+    ASSERT_EQ(boite.Messages().size(), avant + 1);
+    EXPECT_EQ(boite.Last().kind, qor::mtWarning);
+}
+
 // The later year of an external-revenue series is refused while the older is open, and the older
 // is proposed in its place.
 TEST_F(FenetresRegisseur, OlderYearProposed) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
@@ -116,6 +117,14 @@ TEST_F(FenetreFichesQuotidiennes, WizardPostsOnlyWhatWasPrinted) {
     EXPECT_EQ(w.LignesDetail(), 2);
     ASSERT_TRUE(w.ChoisirNoeud(QStringLiteral("Etablissement 0750002B")));
     EXPECT_TRUE(w.ActionReediter->isEnabled());
+}
+
+// The window's own menu in the main menu bar: the run and the reprint before the refresh.
+TEST_F(FenetreFichesQuotidiennes, OwnMenuHoldsTheRunAndTheReprintBeforeTheRefresh) {
+    TfrmVisuFichesQuotidiennes w;
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QStringLiteral("Fiches quotidiennes"));
+    EXPECT_EQ(w.OwnMenus()[0]->actions().mid(0, 3), (QList<QAction*>{w.ActionEditer, w.ActionReediter, w.ActionActualiser}));
 }
 
 TEST_F(FenetreFichesQuotidiennes, ReadOnlyUserCannotEdit) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -14,9 +16,11 @@
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/receipts/posting/ui/entry_sheet_windows.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "platform/db/statement.h"
 #include "platform/report/report_output.h"
 #include "platform/text/formats.h"
 #include "framework/ui/tests/support_application.h"
+#include "db/testing/test_database.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::posting;
@@ -146,6 +150,38 @@ TEST_F(FenetreFichesEcritures, WizardWritesNothingUntilPrintedAndFinished) {
 
 // A hand entry started before the print holds the next draft number: "Terminer" answers 240 and
 // keeps nothing, the flag freed; the receipts stay pending.
+// Leaving the wizard when the flag cannot be given back (the connection lost): the failure is logged with its cause, the
+// user told to look at the log, and the wizard closes.
+TEST_F(FenetreFichesEcritures, LeavingWhenTheFlagCannotBeFreedIsLoggedAndTold) {
+    TfrmVisuEncFichesEcritures w;
+    w.SetFormMode(qor::fmReadWrite);
+    ASSERT_TRUE(w.ChoisirNoeud(2, kRegie));
+    QStringList journal;
+    poste.dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail;
+    });
+    {
+        TfrmAssistValidFichesEcritures a(w);
+        a.GoToPage(1);
+        qor::report::setHeadless(qor::report::HeadlessSettings{dossier.path(), false});
+        a.btEditerFE->click();
+        ASSERT_TRUE(a.FlagPose());
+        // The workstation's connection ends under it.
+        const long long connexion =
+            qor::db::ScalarInteger(poste.dm->MyConnection(), QStringLiteral("SELECT CONNECTION_ID()"), {}, 0);
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+        admin->Execute(QStringLiteral("KILL CONNECTION %1").arg(connexion));
+        a.done(QDialog::Rejected);
+        EXPECT_FALSE(a.FlagPose());
+        EXPECT_EQ(a.Label3->text(), QString::fromUtf8("Une erreur est survenue, la génération des écritures a échoué."));
+        EXPECT_TRUE(boite.Last().text.startsWith(QString::fromUtf8("Erreur lors de la manipulation des FE.")));
+    }
+    ASSERT_FALSE(journal.isEmpty());
+    EXPECT_TRUE(journal.last().startsWith(QStringLiteral("E|LEDRIN : Erreur lors de la génération des écritures : ")));
+    EXPECT_TRUE(journal.last().endsWith(QStringLiteral("|TfrmAssistValidFichesEcritures.btCancelClick")));
+    poste.dm->SetLog({});
+}
+
 TEST_F(FenetreFichesEcritures, DraftHeldByAHandEntryRefusesTheEnd) {
     TfrmVisuEncFichesEcritures w;
     w.SetFormMode(qor::fmReadWrite);
@@ -197,6 +233,25 @@ TEST_F(FenetreFichesEcritures, PopUpMenusOfTheTreeAndTheGrid) {
         w.ActionReediter->setEnabled(actif);
         EXPECT_EQ(w.pmDetails->actions()[1]->isEnabled(), actif);
     }
+    // The window's own menu in the main menu bar: the run and the reprint before the refresh.
+    ASSERT_FALSE(w.OwnMenus().isEmpty());
+    EXPECT_EQ(w.OwnMenus()[0]->title(), QString::fromUtf8("Fiches écritures"));
+    EXPECT_EQ(w.OwnMenus()[0]->actions().mid(0, 3), (QList<QAction*>{w.ActionEditer, w.ActionReediter, w.ActionActualiser}));
+}
+
+// The sheets' grid gives its amounts and liaison account their widths.
+TEST_F(FenetreFichesEcritures, GridColumnsHaveTheirWidths) {
+    TfrmVisuEncFichesEcritures w;
+    ASSERT_GE(w.tvMaitre->topLevelItemCount(), 1);
+    w.tvMaitre->setCurrentItem(w.tvMaitre->topLevelItem(0));
+    EXPECT_EQ(w.DBGrilleDetail->columnWidth(3), 107) << "Montant total";
+    QTreeWidgetItem* attente = nullptr;
+    for (QTreeWidgetItemIterator it(w.tvMaitre); *it && !attente; ++it)
+        if ((*it)->text(0) == QStringLiteral("en attente")) attente = *it;
+    ASSERT_NE(attente, nullptr);
+    w.tvMaitre->setCurrentItem(attente);
+    EXPECT_EQ(w.DBGrilleDetail->columnWidth(1), 107) << "Montant";
+    EXPECT_EQ(w.DBGrilleDetail->columnWidth(3), 100) << "Compte liaison";
 }
 
 }  // namespace

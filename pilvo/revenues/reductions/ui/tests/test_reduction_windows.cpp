@@ -249,7 +249,8 @@ class ReductionPicker : public ReductionWindows {
                  "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) VALUES "
                  "(10, 11, NULL, NULL, 2, 0), (11, 11, 21, 31, 3, 0)",
                  "DELETE FROM DOMAINES_ACTIVITES_COMPTES",
-                 "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) VALUES ('D1', 'A1', '7037', 'R')",
+                 "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION, ATTENUATION) VALUES "
+                 "('D1', 'A1', '7037', 'R', 'O')",
              })
             Sql(s);
         dm = std::make_unique<TdmReductions>(*state->dm, state->Context(), TRestrictionsUtilisateur{});
