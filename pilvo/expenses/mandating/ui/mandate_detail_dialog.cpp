@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
@@ -44,6 +45,10 @@ TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool
     lbDateRejet = new QLabel(QStringLiteral("Date de Rejet"), mandat);
     lbCertificat = new QLabel(QStringLiteral("Certif. Réimputation"), mandat);
     lbDateCertificat = new QLabel(QStringLiteral("Date du Certif."), mandat);
+    // A date reads whole in the narrow last column of the group.
+    for (QLineEdit* e : {edDateMandatement, edDateRejet, edDateCertificat})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) +
+                           2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) + 12);
     gm->addWidget(new QLabel(QStringLiteral("Mandat"), mandat), 0, 0);
     gm->addWidget(edMandat, 0, 1);
     gm->addWidget(new QLabel(QStringLiteral("Bordereau"), mandat), 0, 2);
@@ -80,6 +85,9 @@ TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool
     PanelFournisseur->setTitle(QStringLiteral("Fournisseur"));
     PanelFournisseur->SetRIBVisible(true);
     PanelFournisseur->SetAcces(TAcces::AccesVisu);
+    // The panel places its own children: the code, the name, "Dématérialise" under it and "Détail"
+    // need the panel's whole height, which its layout would not keep.
+    PanelFournisseur->setMinimumHeight(PanelFournisseur->height() + 14);
     racine->addWidget(PanelFournisseur);
 
     auto* imputation = new QGroupBox(QStringLiteral("Imputation budgétaire"), this);
@@ -94,6 +102,10 @@ TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool
     lvImputations->setColumnWidth(5, 90);
     lvImputations->setColumnWidth(6, 90);
     for (int c = 4; c < 7; ++c) lvImputations->headerItem()->setTextAlignment(c, Qt::AlignRight);
+    // Every column in view as the dialog opens, the amounts included, with room for a vertical scroll bar.
+    int largeur = 2 * lvImputations->frameWidth() + lvImputations->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < 7; ++c) largeur += lvImputations->columnWidth(c);
+    lvImputations->setMinimumWidth(largeur);
     lbTotalImputations = new QLabel(imputation);
     lbTotalImputations->setAlignment(Qt::AlignRight);
     gi->addWidget(lvImputations);

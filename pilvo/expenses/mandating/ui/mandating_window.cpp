@@ -85,6 +85,17 @@ QAction* element(QMenu* menu, QAction* source) { return ElementMenu(menu, source
 
 QTableView* grille(QWidget* parent, DatasetTableModel*& modele) { return GrilleDataset(parent, modele); }
 
+// Titles over the columns of a list, from the first: those not named keep the header's own alignment.
+void alignerTitres(DatasetTableModel* modele, std::initializer_list<Qt::Alignment> titres) {
+    int colonne = 0;
+    for (const Qt::Alignment a : titres) modele->SetTitleAlignment(colonne++, a);
+}
+
+// A mandate list's titles: centred, but the account's at the left.
+void alignerTitresListe(DatasetTableModel* modele, int derniere) {
+    for (int c = 0; c <= derniere; ++c) modele->SetTitleAlignment(c, c == 5 ? Qt::AlignLeft : Qt::AlignHCenter);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -573,6 +584,11 @@ void TfrmVisuMandatement::SelectionnerNoeud(QTreeWidgetItem* item) {
     modeleDetail_->Reset();
     // The identifiers the lists carry to find a row again are not in the table: not shown.
     AppliquerColonnes(dbgDetail, modeleDetail_, TdmMandatement::ColonnesDetail());
+    // The slips' list centres its number and date; under a node, the number is centred, the amount
+    // (third) at the right and the fourth centred.
+    const bool racine = niveau == TNiveauNoeud::Racine;
+    alignerTitres(modeleDetail_, {Qt::AlignHCenter, racine ? Qt::AlignHCenter : Qt::Alignment(),
+                                  racine ? Qt::Alignment() : Qt::AlignRight, racine ? Qt::Alignment() : Qt::AlignHCenter});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -749,6 +765,7 @@ void TfrmVisuMandatement::RefreshDataListe() {
     modeleListe_->SetDataset(&dm_->tqGrilleVisu());
     modeleListe_->Reset();
     AppliquerColonnes(dbgListe, modeleListe_, TdmMandatement::ColonnesGrilleVisu());
+    alignerTitresListe(modeleListe_, 9);
     dbgListe->setColumnHidden(10, GetCbIndex() == 10);
     edTotal->setText(formatAmount(dm_->TotalGrille, nbDecimales_));
     activerActionsListe();
@@ -804,6 +821,7 @@ void TfrmVisuMandatement::RefreshDataListeAffect() {
     modeleAffect_->SetDataset(&dm_->tqGrilleVisuAffect());
     modeleAffect_->Reset();
     AppliquerColonnes(dbgListeAffect, modeleAffect_, TdmMandatement::ColonnesGrilleVisuAffect());
+    alignerTitresListe(modeleAffect_, 10);
     edTotalAffect->setText(formatAmount(dm_->TotalGrilleAffect, nbDecimales_));
     activerActionsListe();
 }

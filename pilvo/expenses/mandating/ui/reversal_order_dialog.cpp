@@ -82,6 +82,9 @@ TfrmDetailOrdreReversement::TfrmDetailOrdreReversement(TdmMain& dm, const Sessio
     PanelFournisseur->setTitle(QStringLiteral("Fournisseur"));
     PanelFournisseur->SetRIBVisible(true);
     PanelFournisseur->SetAcces(TAcces::AccesVisu);
+    // The panel places its own children: the code, the name, "Dématérialise" under it and "Détail"
+    // need the panel's whole height, which its layout would not keep.
+    PanelFournisseur->setMinimumHeight(PanelFournisseur->height() + 14);
     racine->addWidget(PanelFournisseur);
 
     auto* imputation = new QGroupBox(QStringLiteral("Imputation"), this);

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
 #include "framework/ui/numeric_edit.h"
 #include "pilvo/suppliers/suppliers.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/testing/recorded_messages.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -470,6 +474,71 @@ TEST_F(FenetreMandatement, TheDetailListsCentreIdentifiersAndDatesAndRightAlignA
         }
         EXPECT_EQ(colonnes, c.attendu);
     }
+}
+
+TEST_F(FenetreMandatement, TheTitlesOfTheListsAlignAsTheirColumnsAreRead) {
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    QTreeWidgetItem* racine = fenetre->tvMaitre->topLevelItem(0);
+    QTreeWidgetItem* bordereau = racine->child(1);
+    const auto titre = [](QTableView* grille, int colonne) {
+        QAbstractItemModel* m = grille->model();
+        const auto a = Qt::Alignment(m->headerData(colonne, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+                       Qt::AlignHorizontal_Mask;
+        return m->headerData(colonne, Qt::Horizontal).toString() + QLatin1Char(':') +
+               (a == Qt::AlignHCenter ? QLatin1Char('c') : a == Qt::AlignRight ? QLatin1Char('r')
+                                                         : a == Qt::AlignLeft  ? QLatin1Char('l') : QLatin1Char('-'));
+    };
+    // Each node's first four titles; the slips' list, read last, keeps none of the others' alignments.
+    const struct {
+        QTreeWidgetItem* noeud;
+        QStringList attendu;
+    } cas[] = {
+        {bordereau, {"Mandat:c", "Imputation:-", "Montant:r", "Etat:c"}},
+        {bordereau->child(0), {"Liquidation:c", "Fournisseur:-", "Montant:r", "Date:c"}},
+        {racine->child(0), {"Liquidation:c", "Fournisseur:-", "Montant:r", "Date:c"}},
+        {racine, {"Bordereau:c", "Date:c", "Montant:-", "Etat:-"}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.noeud->text(0).toStdString());
+        fenetre->tvMaitre->setCurrentItem(c.noeud);
+        QStringList titres;
+        for (int col = 0; col < 4; ++col) titres << titre(fenetre->dbgDetail, col);
+        EXPECT_EQ(titres, c.attendu);
+    }
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageListe, true);
+    const QStringList liste{titre(fenetre->dbgListe, 4), titre(fenetre->dbgListe, 5), titre(fenetre->dbgListe, 7),
+                            titre(fenetre->dbgListe, 9)};
+    EXPECT_EQ(liste, (QStringList{"Service:c", "Compte:l", "Fournisseur:c", "Montant:c"}));
+}
+
+TEST_F(FenetreMandatement, TheMandateDetailOpensWithTheSupplierTheDatesAndTheAmountsInView) {
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageListe, true);
+    db::Dataset& liste = fenetre->Module().tqGrilleVisu();
+    ASSERT_EQ(liste.RecordCount(), 3);
+    liste.First();
+    TfrmDetailMandatement d(fenetre->Module(), 1);
+    d.Charger(liste.Fields(0).AsInteger());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    // The supplier's code, name, "Dématérialise" and "Détail" within its box, not under the next one.
+    const suppliers::TPanelFournisseurDF* p = d.PanelFournisseur;
+    EXPECT_GE(p->height(), p->sizeHint().height());
+    for (const QWidget* w : {static_cast<const QWidget*>(p->Code), static_cast<const QWidget*>(p->RaisonSociale),
+                             static_cast<const QWidget*>(p->Detail), static_cast<const QWidget*>(p->chkBDematerialisation)})
+        EXPECT_TRUE(p->rect().contains(w->geometry())) << w->objectName().toStdString() << " " << w->y();
+    // A date reads whole.
+    for (QLineEdit* e : {d.edDateMandatement, d.edDateRejet, d.edDateCertificat}) {
+        const int cadre = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(QStringLiteral("15/03/2024")), e->width() - 2 * cadre - 4);
+    }
+    ASSERT_FALSE(d.edDateMandatement->text().trimmed().isEmpty());
+    // The budget line's amounts in view, with no scroll bar to reach them.
+    const QHeaderView* h = d.lvImputations->header();
+    EXPECT_LE(h->sectionViewportPosition(6) + h->sectionSize(6), d.lvImputations->viewport()->width());
+    EXPECT_FALSE(d.lvImputations->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(FenetreMandatement, TheToolBarSetsItsGroupsOfButtonsApart) {

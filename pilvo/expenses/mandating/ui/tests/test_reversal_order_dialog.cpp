@@ -10,6 +10,7 @@
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/expenses/mandating/ui/reversal_order_dialog.h"
 #include "pilvo/market/ui/market_panel.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
 #include "framework/ui/tests/support_application.h"
 
 using namespace qor::pilvo::mandating;
@@ -136,6 +137,18 @@ TEST_F(DialogueReversement, TheKeysWalkTheListWhateverButtonHasTheFocus) {
         QTest::keyClick(focus, static_cast<Qt::Key>(p.touche));
         EXPECT_EQ(d->edNumero->text(), QString::fromLatin1(p.ordre));
     }
+}
+
+TEST_F(DialogueReversement, TheSupplierPanelOpensWhole) {
+    auto d = Dialogue(false, 0);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    // The supplier's code, name, "Dématérialise" and "Détail" within its box, not under the next one.
+    const suppliers::TPanelFournisseurDF* p = d->PanelFournisseur;
+    EXPECT_GE(p->height(), p->sizeHint().height());
+    for (const QWidget* w : {static_cast<const QWidget*>(p->Code), static_cast<const QWidget*>(p->RaisonSociale),
+                             static_cast<const QWidget*>(p->Detail), static_cast<const QWidget*>(p->chkBDematerialisation)})
+        EXPECT_TRUE(p->rect().contains(w->geometry())) << w->objectName().toStdString() << " " << w->y();
 }
 
 TEST_F(DialogueReversement, AForecastEstablishmentsMarketReversalTicksTheBox) {
