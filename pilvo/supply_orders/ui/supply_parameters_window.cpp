@@ -227,12 +227,14 @@ void TfrmParamAppro::Actualiser() {
     appro_->PositionnerParam(retenu_);
     const int rang = appro_->tqGrilleVisuParam.RecNo() - 1;
     if (rang >= 0) DBGrid_VisuListe->selectRow(rang);
-    connect(DBGrid_VisuListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            guarded([this](const QModelIndex& i) {
-                if (i.isValid()) appro_->tqGrilleVisuParam.SetRecNo(i.row() + 1);
-                majActions();
-            }),
-            Qt::UniqueConnection);
+    // A lambda cannot be connected uniquely: the page's earlier connection is replaced instead, so
+    // the actions always act on the row the user clicked.
+    disconnect(suiviLigne_);
+    suiviLigne_ = connect(DBGrid_VisuListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                          guarded([this](const QModelIndex& i) {
+                              if (i.isValid()) appro_->tqGrilleVisuParam.SetRecNo(i.row() + 1);
+                              majActions();
+                          }));
     majActions();
 }
 

@@ -51,6 +51,8 @@ class TfrmParamAppro : public QDialog {
     int helpContext_ = 621;
     std::unique_ptr<Tdmapprovisionnement> appro_;
     std::int64_t retenu_ = -1;
+    // The grid's row follows the user's click: connected once per page shown, the last one replaced.
+    QMetaObject::Connection suiviLigne_;
     QWidget* panneauEtab_;
 
     void changerPage(int index);

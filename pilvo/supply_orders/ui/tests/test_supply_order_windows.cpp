@@ -113,6 +113,35 @@ TEST_F(SupplyOrderWindows, ADeliveryPointInUseIsNotDeleted) {
     EXPECT_FALSE(state->dm->InTransaction());
 }
 
+// The actions act on the row the user clicked, not the one the list stood on: a second delivery
+// point clicked is the one viewed, then the one deleted.
+TEST_F(SupplyOrderWindows, TheActionsActOnTheRowClicked) {
+    base().Execute("INSERT INTO POINTS_LIVRAISON (POINT_LIVRAISON_ID, LIBELLE) VALUES (68002, 'Zz dernier')");
+    TfrmParamAppro w(*state->dm, state->Context(), fmReadWrite);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTableView* g = w.DBGrid_VisuListe;
+    ASSERT_EQ(g->model()->rowCount(), 2);
+    int colonne = 0;
+    while (g->isColumnHidden(colonne)) ++colonne;
+    const int rang = g->model()->index(0, colonne).data().toString() == QStringLiteral("Zz dernier") ? 0 : 1;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(rang, colonne)).center());
+    QString vu;
+    SetExecuteurDialogue([&](QDialog& d) {
+        vu = dynamic_cast<TfrmDetailLivraison&>(d).edLibelle->text();
+        d.reject();
+        return d.result();
+    });
+    w.ActionVisualiser->trigger();
+    SetExecuteurDialogue({});
+    EXPECT_EQ(vu, QStringLiteral("Zz dernier"));
+    messages.QueueAnswer(mrYes);
+    w.ActionSupprimer->trigger();
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM POINTS_LIVRAISON WHERE LIBELLE = 'Zz dernier'")), 0);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM POINTS_LIVRAISON WHERE LIBELLE = 'Loge'")), 1);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
 // A read-only user sees the rows but neither the actions nor their handlers change anything.
 TEST_F(SupplyOrderWindows, AReadOnlyUserChangesNothing) {
     TfrmParamAppro w(*state->dm, state->Context(), fmReadOnly);
