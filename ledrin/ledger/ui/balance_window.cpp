@@ -180,16 +180,26 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
         s->setSeparator(true);
         return s;
     };
-    QList<QAction*> items{editer, separateur()};
+    QList<QAction*> liens;
     for (const char* nom : {"ActionVoirMandats", "ActionVoirReversements", "ActionVoirRecettes",
                             "ActionVoirReducRecettes", "ActionVoirCreances", "ActionVoirEncaissements",
                             "ActionVoirOrdresPts"})
-        if (QAction* a = Action(QString::fromLatin1(nom))) items << a;
-    items << separateur() << extraire << separateur() << actualiser;
+        if (QAction* a = Action(QString::fromLatin1(nom))) liens << a;
+    QList<QAction*> items{editer, separateur()};
+    items << liens << separateur() << extraire << separateur() << actualiser;
     auto* barre = new QMenuBar(this);
     barre->hide();
     MenuBalance = barre->addMenu(QStringLiteral("Balance"));
     MenuBalance->addActions(items);
+    // The tool bar's separators are disabled ones of their own; there Actualiser follows Extraire
+    // with none between them.
+    const auto separateurBarre = [&separateur] {
+        QAction* s = separateur();
+        s->setEnabled(false);
+        return s;
+    };
+    barreOutils_ = {separateurBarre(), editer, separateurBarre()};
+    barreOutils_ << liens << separateurBarre() << extraire << actualiser;
     auto* popup = new QMenu(this);
     popup->addActions(items);
     popup->setDefaultAction(actualiser);
@@ -242,7 +252,7 @@ void TfrmBalances::SetFormMode(TFormMode mode) {
     Action(QStringLiteral("ActionActualiser"))->setVisible(true);
 }
 
-QList<QAction*> TfrmBalances::ToolBarActions() const { return actions_; }
+QList<QAction*> TfrmBalances::ToolBarActions() const { return barreOutils_; }
 
 QAction* TfrmBalances::creerAction(const QString& name, const QString& caption, const QString& hint) {
     return NewWindowAction(this, actions_, name, caption, hint);

@@ -117,6 +117,9 @@ class TfrmBalances : public MergingChildWindow {
     QRadioButton* total_ = nullptr;
     QRadioButton* detail_ = nullptr;
     QList<QAction*> actions_;
+    // The tool bar's buttons with their three disabled separators: before Editer (which parts them
+    // from the main window's own), before the links, before Extraire.
+    QList<QAction*> barreOutils_;
     bool construction_ = false;
     QString libelleMandats_;
     // The account line each account link opens its window on, by action name (empty: disabled).

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,8 +78,16 @@ TfrmDetailSubdivisionCompte::TfrmDetailSubdivisionCompte(TdmPlanComptable& dm, Q
     ActionModifier = new QAction(QStringLiteral("Modifier la subdivision"), this);
     ActionSupprimer = new QAction(QStringLiteral("Supprimer la subdivision"), this);
     ActionSupprimer->setShortcut(QKeySequence(Qt::Key_Delete));
-    sgSubdivisions->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Held by the grid, Ins and Del work while it has the focus; its pop-up offers the three, the
+    // modification (what a double click does) as default item.
     sgSubdivisions->addActions({ActionAjouter, ActionModifier, ActionSupprimer});
+    auto* popup = new QMenu(this);
+    popup->addActions({ActionAjouter, ActionModifier, ActionSupprimer});
+    popup->setDefaultAction(ActionModifier);
+    sgSubdivisions->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sgSubdivisions, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& at) {
+        popup->popup(sgSubdivisions->viewport()->mapToGlobal(at));
+    });
     connect(ActionAjouter, &QAction::triggered, this, guarded([this] { AjouterLigne(); }));
     connect(ActionModifier, &QAction::triggered, this, guarded([this] { ModifierLigne(); }));
     connect(ActionSupprimer, &QAction::triggered, this, guarded([this] { SupprimerLigne(); }));
@@ -226,13 +235,27 @@ void TfrmDetailLigneSubdivision::Preparer(int mode, const TLigneSubdivision& lig
         setWindowTitle(QStringLiteral("Ajout d'une subdivision"));
         edNumero->setText(numeroPere);
         edNumero->setFocus();
-        edNumero->setCursorPosition(static_cast<int>(numeroPere.size()));
     } else {
         setWindowTitle(QStringLiteral("Modification d'une subdivision"));
         edNumero->setText(ligne.Numero);
         edLibelle->setText(ligne.Libelle);
         edNumero->setEnabled(false);
     }
+}
+
+void TfrmDetailLigneSubdivision::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (mode_ != 0) return;
+    // Shown, the dialog gives its number field a focus that selects the whole father's number, and
+    // the first key typed would replace it: the caret goes after it, nothing selected, once that
+    // has happened.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            edNumero->deselect();
+            edNumero->setCursorPosition(static_cast<int>(pere_.size()));
+        },
+        Qt::QueuedConnection);
 }
 
 bool TfrmDetailLigneSubdivision::Controler() {

@@ -65,6 +65,9 @@ class TfrmDetailLigneSubdivision : public QDialog {
     QLineEdit* edLibelle;
     QPushButton* btOK;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     int mode_ = 0;
     QString pere_;

@@ -8,7 +8,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/main_data_module.h"
 #include "framework/ui/child_window_host.h"
@@ -46,6 +49,21 @@ constexpr int kAideCompte = 113;
 
 void journal(const QString& texte, const QString& tag) {
     if (TdmMain* dm = dmMain()) dm->Log('I', texte, tag);
+}
+
+// A disabled field cannot be scrolled through: it is made wide enough to show its whole text (2
+// pixels either side of the text and the caret's, as the field draws them, and a little to spare),
+// never narrower than it would be.
+void montrerEnEntier(QLineEdit* e) {
+    QStyleOptionFrame option;
+    option.initFrom(e);
+    option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e) : 0;
+    const QMargins marges = e->textMargins();
+    const int texte =
+        e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2 + 1 + 2 + marges.left() + marges.right();
+    const QSize taille =
+        e->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(texte, e->sizeHint().height()), e);
+    e->setMinimumWidth(std::max(taille.width(), e->sizeHint().width()));
 }
 
 QAction* action(QObject* parent, const QString& caption, const QString& hint, const QString& categorie) {
@@ -553,6 +571,7 @@ bool TfrmDetailCompteValide::ChargerInfosCompte() {
         };
         edNumero->setText(rtrim(q.FieldByName(QStringLiteral("NUMERO_FILS")).AsString()));
         edLibelle->setText(rtrim(q.FieldByName(QStringLiteral("LIBELLE")).AsString()));
+        montrerEnEntier(edLibelle);
         const auto a = [&](const char* f) { return fonctions.contains(QString::fromLatin1(f)); };
         cbPaiement->setChecked(a("PMTD") || a("PMTO") || a("PMTC"));
         cbLiaison->setChecked(a("PMLPO") || a("PMLON") || a("PMLOS"));

@@ -213,6 +213,28 @@ TEST_F(FenetreBalance, ItsMenuAndPopupListTheirItemsAndItsTilesReadApart) {
     fenetre->UnmergeToolBar();
 }
 
+// Merged into the main tool bar, the window's buttons come after a disabled separator that parts
+// them from the main window's own, in three groups: Editer, the seven links, then Extraire and
+// Actualiser; the two separators between the groups are disabled too. Unmerged, nothing stays.
+TEST_F(FenetreBalance, ItsToolBarButtonsComeInThreeGroupsParted) {
+    QToolBar barre;
+    QAction* propre = barre.addAction(QStringLiteral("Quitter"));
+    fenetre->MergeToolBar(&barre);
+    QStringList textes;
+    for (QAction* a : barre.actions()) {
+        textes << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->isSeparator()) {
+            EXPECT_FALSE(a->isEnabled());
+        }
+    }
+    EXPECT_EQ(textes, (QStringList{"Quitter", "-", "&Editer", "-", "Voir &Mandats", "Voir Re&versements",
+                                   "Voir Rece&ttes", "Voir &Réductions Recettes", "Voir &Créances",
+                                   "Voir E&ncaissements", "Voir &Ordres de Paiements", "-", "E&xtraire",
+                                   "&Actualiser"}));
+    fenetre->UnmergeToolBar();
+    EXPECT_EQ(barre.actions(), QList<QAction*>{propre});
+}
+
 // "Voir Ordres de Paiements": enabled on a class 2, 4 or 5 account of the general values whose link
 // finds edited orders; a class node, another class, an account without orders or the inactive values
 // leave it disabled; triggered, it opens the history on "number - label".

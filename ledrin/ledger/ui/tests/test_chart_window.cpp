@@ -2,10 +2,13 @@
 // account dialog of the free plan, the switch when another user validates, the prints.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -650,4 +653,99 @@ TEST_F(FenetrePlan, EachDialogsAideOpensItsHelpPage) {
         EXPECT_EQ(page, c.page) << c.nom;
     }
     SetChildWindowHost(avant);
+}
+
+// "Visualiser..." of the validated chart shows the account's label whole, up to its 30 characters:
+// the field does not start inside the text.
+TEST_F(FenetrePlan, ValidatedAccountViewShowsTheWholeLabel) {
+    auto w = ouvrir(fmReadOnly);
+    ASSERT_TRUE(w->ModeValide());
+    for (const char* numero : {"165", "6064"}) {
+        SCOPED_TRACE(numero);
+        w->edAtteindre->setText(QString::fromLatin1(numero));
+        QString libelle;
+        int largeurMontree = -1, largeurTexte = 0;
+        QuandModal<TfrmDetailCompteValide>([&](TfrmDetailCompteValide& d) {
+            QLineEdit* e = d.edLibelle;
+            libelle = e->text();
+            largeurTexte = e->fontMetrics().horizontalAdvance(libelle);
+            // Drawn with the caret at the end, then at the start: a field that starts inside the text
+            // shows less than the text's width between the two.
+            e->setCursorPosition(static_cast<int>(libelle.size()));
+            (void)d.grab();
+            const int fin = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            e->setCursorPosition(0);
+            (void)d.grab();
+            largeurMontree = fin - e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            d.reject();
+        });
+        w->ActionVisualiserCompteValide->trigger();
+        EXPECT_GE(libelle.size(), 27);
+        EXPECT_EQ(largeurMontree, largeurTexte) << libelle.toStdString();
+    }
+}
+
+// "Ajouter une subdivision" (Ins in the grid) opens the line dialog with the caret after the
+// father's number and nothing selected: the suffix typed follows it.
+TEST_F(FenetrePlan, ANewSubdivisionIsTypedAfterItsFathersNumber) {
+    auto w = ouvrir(fmReadWrite);
+    w->edAtteindre->setText("6064");
+    ASSERT_TRUE(w->DataModule().CompteCourantSubdivisable());
+    std::vector<TLigneSubdivision> lignes;
+    QuandModal<TfrmDetailSubdivisionCompte>([&](TfrmDetailSubdivisionCompte& d) {
+        QuandModal<TfrmDetailLigneSubdivision>([](TfrmDetailLigneSubdivision& l) {
+            ASSERT_EQ(l.focusWidget(), l.edNumero);
+            EXPECT_FALSE(l.edNumero->hasSelectedText());
+            EXPECT_EQ(l.edNumero->cursorPosition(), 4);
+            QTest::keyClicks(l.focusWidget(), "A");
+            EXPECT_EQ(l.edNumero->text(), QStringLiteral("6064A"));
+            QTest::keyClick(l.focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(l.focusWidget(), "Papeterie");
+            l.btOK->click();
+            if (l.isVisible()) l.reject();
+        });
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.sgSubdivisions->setFocus();
+        QTest::keyClick(d.sgSubdivisions, Qt::Key_Insert);
+        lignes = d.Lignes();
+        d.reject();
+    });
+    w->ActionSubdiviser->trigger();
+    ASSERT_EQ(lignes.size(), 1u);
+    EXPECT_EQ(lignes[0].Numero, QStringLiteral("6064A"));
+    EXPECT_EQ(lignes[0].Libelle, QStringLiteral("Papeterie"));
+}
+
+// The subdivisions' pop-up, opened on the grid, offers the three items, the modification (what a
+// double click does) as its default item.
+TEST_F(FenetrePlan, TheSubdivisionsPopupDefaultsToTheModification) {
+    auto w = ouvrir(fmReadWrite);
+    w->edAtteindre->setText("6064");
+    TfrmDetailSubdivisionCompte d(w->DataModule());
+    ASSERT_TRUE(d.Charger());
+    d.show();
+    QStringList items;
+    QString defaut = QStringLiteral("(aucun menu)");
+    bool vu = false;
+    // Read and closed from a timer: a pop-up run modally would otherwise hold the test.
+    QTimer lire;
+    lire.setInterval(5);
+    QObject::connect(&lire, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        vu = true;
+        for (QAction* a : menu->actions()) items << a->text();
+        defaut = menu->defaultAction() ? menu->defaultAction()->text() : QString();
+        menu->close();
+        lire.stop();
+    });
+    lire.start();
+    QWidget* vue = d.sgSubdivisions->viewport();
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, QPoint(10, 10), vue->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(vue, &clic);
+    for (int i = 0; i < 100 && !vu; ++i) QTest::qWait(5);
+    ASSERT_TRUE(vu);
+    EXPECT_EQ(items, (QStringList{"Ajouter une subdivision", "Modifier la subdivision", "Supprimer la subdivision"}));
+    EXPECT_EQ(defaut, QStringLiteral("Modifier la subdivision"));
 }
