@@ -32,7 +32,7 @@ int main() {
     const long long id = 99500001;
     Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES_RECETTES (HABILITATION_VAVUV_ID, ENCAISSE_MAX, RECETTES_MENSUELLES) "
                        "VALUES (%1, 500, 1000)").arg(id));
-    Sql(QStringLiteral("INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID, DEPENSES_MENSUELLES, AVANCE) VALUES (%1, 300, 600)")
+    Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES_AVANCES (HABILITATION_VAVUV_ID, DEPENSES_MENSUELLES, AVANCE) VALUES (%1, 300, 600)")
             .arg(id));
     const auto lignes = [&](const QString& table, const QString& cle, int compte, const QString& extra, const QString& valeurs) {
         Sql(QStringLiteral("INSERT INTO %1 (%2, HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, LIBELLE%3) WITH RECURSIVE N(I) AS "

@@ -111,7 +111,7 @@ int main() {
                                  "COMPTE_SUIVI_ID, ENCAISSE_MAX) SELECT 6000000 + seq * 2, %1, %2, 800 FROM seq_1_to_200 "
                                  "WHERE seq MOD 2 = 1 AND seq > 1")
                       .arg(de("seq", 13), de("seq", 15)));
-        a.Execute(QStringLiteral("INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, "
+        a.Execute(QStringLiteral("INSERT INTO HABILITATIONS_REGIES_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, "
                                  "COMPTE_SUIVI_ID, AVANCE) SELECT 6000000 + E.seq * 2 + K.seq, %1, %2, 500 FROM seq_1_to_200 E "
                                  "CROSS JOIN seq_0_to_1 K WHERE E.seq MOD 2 = 1 AND E.seq > 1")
                       .arg(de("E.seq", 14), de("E.seq", 16)));

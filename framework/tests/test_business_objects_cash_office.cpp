@@ -67,7 +67,7 @@ class CashOffice : public ::testing::Test {
         // The authorisation is written again before each test: the tests change it.
         auto c = qor::testing::TestDatabase::Instance().ConnectApp();
         for (const char* table :
-             {"NATURES_DEPENSES", "NATURES_RECETTES", "MOYENS_REGLEMENT", "HABILITATIONS_AVANCES",
+             {"NATURES_DEPENSES", "NATURES_RECETTES", "MOYENS_REGLEMENT", "HABILITATIONS_REGIES_AVANCES",
               "HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_REGIES", "REGISSEURS", "CAUTION_INDEMNITE"})
             c->Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
         c->Execute(QStringLiteral(
@@ -86,7 +86,7 @@ class CashOffice : public ::testing::Test {
                            "PERIODICITE_JUSTIF, ENCAISSE_MAX, FONDS_CAISSE_MAX, RECETTES_MENSUELLES) VALUES "
                            "(1, 101, 102, 30, 1500, 150, 4000)"));
         c->Execute(QStringLiteral(
-            "INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, "
+            "INSERT INTO HABILITATIONS_REGIES_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, "
             "COMPTE_SUIVI_ID, "
             "PERIODICITE_JUSTIFS, DEPENSES_MENSUELLES, AVANCE) VALUES (1, 101, 103, 15, 800, 1200)"));
         c->Execute(QStringLiteral(
@@ -119,7 +119,7 @@ class CashOffice : public ::testing::Test {
                            "R.NOM AS RNOM, R.GRADE AS RGRADE, S.NOM AS RSUPLNOM, S.GRADE AS RSUPLGRADE, "
                            "P.NOM AS RPRECNOM, P.GRADE AS RPRECGRADE "
                            "FROM HABILITATIONS_REGIES H "
-                           "JOIN TYPES_HABILITATIONS TH ON TH.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
+                           "JOIN TYPE_HABILITATIONS TH ON TH.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
                            "LEFT JOIN COMPTES_DEPOTS CD ON CD.COMPTE_DEPOT_ID = H.COMPTE_DEPOT_ID "
                            "LEFT JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
                            "LEFT JOIN REGISSEURS S ON S.REGISSEUR_ID = H.REGISSEUR_SUPPLEANT_ID "
@@ -150,7 +150,7 @@ class CashOffice : public ::testing::Test {
             *db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM HABILITATIONS_REGIES_RECETTES WHERE "
                                       "HABILITATION_VAVUV_ID = 1")));
         h->LoadVavuvAvance(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral(
-            "SELECT A.*, SR.CODE AS SERVICE_CODE FROM HABILITATIONS_AVANCES A "
+            "SELECT A.*, SR.CODE AS SERVICE_CODE FROM HABILITATIONS_REGIES_AVANCES A "
             "LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = A.SERVICE_REFERENCE_ID "
             "WHERE A.HABILITATION_VAVUV_ID = 1")));
         h->MoyenReglements().Load(*meansRows(1));
@@ -434,7 +434,7 @@ TEST_F(CashOffice, RegisseursTypesAndServices) {
     EXPECT_EQ(list.Regisseur(3).ID(), QString());  // no name, no key
 
     TTypeHabils types;
-    types.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM TYPES_HABILITATIONS ORDER BY TYPE_HABILITATION_ID")));
+    types.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM TYPE_HABILITATIONS ORDER BY TYPE_HABILITATION_ID")));
     ASSERT_EQ(types.Count(), 3);
     EXPECT_EQ(types.Type(0).ID(), QStringLiteral("RA"));
     EXPECT_EQ(types.Type(0).Etat(), isNew);

@@ -73,7 +73,7 @@ void TdmVisuHabilitation::InitialiserGrilleVisu(const QString& etablissementId, 
         "SELECT H.HABILITATION_VAVUV_ID, R.NOM, H.OBJET, T.LIBELLE, H.DUREE, H.TRANSFERE, "
         "CASE H.TRANSFERE WHEN 'O' THEN 'Oui' ELSE 'Non' END AS TRANSFERE_TEXTE FROM HABILITATIONS_REGIES H "
         "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
-        "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID WHERE H.DATE_CLOTURE IS NULL");
+        "JOIN TYPE_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID WHERE H.DATE_CLOTURE IS NULL");
     db::NamedValues v;
     if (!etablissementId.isEmpty()) {
         sql += QStringLiteral(" AND H.ETABLISSEMENT_ID = :ETABLISSEMENT");
@@ -96,7 +96,7 @@ void TdmVisuHabilitation::InitialiserGrilleCloture(const QString& etablissementI
     QString sql = QStringLiteral(
         "SELECT H.HABILITATION_VAVUV_ID, R.NOM, H.OBJET, T.LIBELLE, H.DATE_CLOTURE, H.TRANSFERE, H.VALIDATION_CLOTURE "
         "FROM HABILITATIONS_REGIES H JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
-        "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
+        "JOIN TYPE_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
         "WHERE ((H.DATE_CLOTURE IS NULL AND H.TRANSFERE = 'O') OR (H.DATE_CLOTURE IS NOT NULL AND H.VALIDATION_CLOTURE <> 'O'))");
     db::NamedValues v;
     if (!etablissementId.isEmpty()) {
@@ -114,7 +114,7 @@ void TdmVisuHabilitation::InitialiserGrilleCloture(const QString& etablissementI
 
 QStringList TdmVisuHabilitation::LibellesTypes() {
     QStringList l;
-    auto q = db::OpenStatement(c(), QStringLiteral("SELECT LIBELLE FROM TYPES_HABILITATIONS ORDER BY LIBELLE"));
+    auto q = db::OpenStatement(c(), QStringLiteral("SELECT LIBELLE FROM TYPE_HABILITATIONS ORDER BY LIBELLE"));
     for (q->First(); !q->Eof(); q->Next()) l << q->Fields(0).AsString().trimmed();
     return l;
 }
@@ -170,7 +170,7 @@ bool TdmVisuHabilitation::Charger(std::int64_t id, THabilVavuv& h) {
             "H.TYPE_HABILITATION_ID, T.LIBELLE AS TH_LIBELLE, D.RIB, D.LIBELLE, D.DOMICILIATION, D.CCP_TRESOR, "
             "D.MONTANT_MAX, D.TENEUR, D.ACCORD_TPG, D.IBAN, D.BIC FROM HABILITATIONS_REGIES H "
             "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
-            "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
+            "JOIN TYPE_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
             "LEFT JOIN REGISSEURS S ON S.REGISSEUR_ID = H.REGISSEUR_SUPPLEANT_ID "
             "LEFT JOIN REGISSEURS P ON P.REGISSEUR_ID = H.REGISSEUR_PRECEDENT_ID "
             "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = H.COMPTE_DEPOT_ID WHERE H.HABILITATION_VAVUV_ID = :h"), v);
@@ -182,7 +182,7 @@ bool TdmVisuHabilitation::Charger(std::int64_t id, THabilVavuv& h) {
         if (!r->IsEmpty()) h.LoadVavuvRecette(*r);
         auto a = db::OpenStatement(c(), QStringLiteral(
             "SELECT A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID, A.PERIODICITE_JUSTIFS, A.DEPENSES_MENSUELLES, A.AVANCE, "
-            "A.SERVICE_REFERENCE_ID, S.CODE AS SERVICE_CODE FROM HABILITATIONS_AVANCES A "
+            "A.SERVICE_REFERENCE_ID, S.CODE AS SERVICE_CODE FROM HABILITATIONS_REGIES_AVANCES A "
             "LEFT JOIN SERVICES_REFERENCES S ON S.SERVICE_REFERENCE_ID = A.SERVICE_REFERENCE_ID "
             "WHERE A.HABILITATION_VAVUV_ID = :h"), v);
         if (!a->IsEmpty()) h.LoadVavuvAvance(*a);
@@ -216,7 +216,7 @@ bool TdmVisuHabilitation::Charger(std::int64_t id, THabilVavuv& h) {
 void TdmVisuHabilitation::GetTypeHabils(TTypeHabils& types) {
     lire(dm_, "LEDRIN : Impossible de lire les types d'habilitations !", "TdmVisuHabilitation.GetTypeHabils", 54, [&] {
         auto q = db::OpenStatement(c(), QStringLiteral(
-            "SELECT TYPE_HABILITATION_ID, LIBELLE FROM TYPES_HABILITATIONS ORDER BY LIBELLE"));
+            "SELECT TYPE_HABILITATION_ID, LIBELLE FROM TYPE_HABILITATIONS ORDER BY LIBELLE"));
         types.Load(*q);
     });
 }
@@ -227,7 +227,7 @@ std::vector<CompteRegie> TdmVisuHabilitation::GetCptCG(const THabilVavuv& h) {
         QStringList tenus;
         db::NamedValues v{{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}};
         int n = 0;
-        for (const char* table : {"HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_AVANCES"})
+        for (const char* table : {"HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_REGIES_AVANCES"})
             for (const char* colonne : {"COMPTE_HABILITATION_ID", "COMPTE_SUIVI_ID"}) {
                 const QString p = QStringLiteral("h%1").arg(++n);
                 tenus << QStringLiteral("SELECT P.%1 AS COMPTE_CG_ID FROM %2 P JOIN HABILITATIONS_REGIES H ON "
@@ -321,7 +321,7 @@ LecturesEnregistrement TdmVisuHabilitation::lectures(std::int64_t id) {
                         "RECETTES_MENSUELLES FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"),
          v},
         {QStringLiteral("SELECT COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, PERIODICITE_JUSTIFS, SERVICE_REFERENCE_ID, "
-                        "DEPENSES_MENSUELLES, AVANCE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = :h"),
+                        "DEPENSES_MENSUELLES, AVANCE FROM HABILITATIONS_REGIES_AVANCES WHERE HABILITATION_VAVUV_ID = :h"),
          v},
         {QStringLiteral("SELECT MOYEN_REGLEMENT_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE, BORDEREAU, "
                         "NB_CHEQUES_BORDEREAU, AVANCE_RECETTE FROM MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = :h ORDER BY "
@@ -465,7 +465,7 @@ Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int po
                     db::Exists(c(), QStringLiteral(
                         "SELECT 1 FROM HABILITATIONS_REGIES H "
                         "LEFT JOIN HABILITATIONS_REGIES_RECETTES R ON R.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
-                        "LEFT JOIN HABILITATIONS_AVANCES A ON A.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+                        "LEFT JOIN HABILITATIONS_REGIES_AVANCES A ON A.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
                         "WHERE H.HABILITATION_VAVUV_ID <> :h AND H.VALIDATION_CLOTURE <> 'O' AND :c IN "
                         "(R.COMPTE_HABILITATION_ID, R.COMPTE_SUIVI_ID, A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID) "
                         "LIMIT 1 FOR UPDATE"),
@@ -588,7 +588,7 @@ SoldesCloture TdmVisuHabilitation::GetSoldesCloture(const THabilVavuv& h, bool v
     SoldesCloture s;
     // Each side from its own part: never guessed from the order of the account numbers.
     for (auto [table, solde] : {std::pair{QStringLiteral("HABILITATIONS_REGIES_RECETTES"), &s.recettes},
-                                std::pair{QStringLiteral("HABILITATIONS_AVANCES"), &s.avances}}) {
+                                std::pair{QStringLiteral("HABILITATIONS_REGIES_AVANCES"), &s.avances}}) {
         auto q = db::OpenStatement(c(), QStringLiteral(
             "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.ETABLISSEMENT_ID FROM %1 P JOIN COMPTES_CG C "
             "ON C.COMPTE_CG_ID = P.COMPTE_HABILITATION_ID WHERE P.HABILITATION_VAVUV_ID = :h").arg(table),
@@ -725,7 +725,7 @@ void TdmVisuHabilitation::ecrireParties(THabilVavuv& h, bool creation) {
     const TVavuvAvance& a = h.Avance();
     if (avances && (creation || a.Etat() == isModified || h.TypeInitial().ID() != h.Type().ID()))
         db::Run(c(), QStringLiteral(
-            "INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, "
+            "INSERT INTO HABILITATIONS_REGIES_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, "
             "SERVICE_REFERENCE_ID, DEPENSES_MENSUELLES, AVANCE, PERIODICITE_JUSTIFS) VALUES (:h, :ch, :cs, :s, :dm, :a, :pj) "
             "ON DUPLICATE KEY UPDATE COMPTE_HABILITATION_ID = VALUES(COMPTE_HABILITATION_ID), "
             "COMPTE_SUIVI_ID = VALUES(COMPTE_SUIVI_ID), SERVICE_REFERENCE_ID = VALUES(SERVICE_REFERENCE_ID), "
@@ -1012,7 +1012,7 @@ struct SuppressionPartie {
 constexpr SuppressionPartie kSuppressionRecettes{
     "HABILITATIONS_REGIES_RECETTES", "LEDRIN : Impossible de supprimer l'habilitation de régie de recettes ! : ", 69};
 constexpr SuppressionPartie kSuppressionAvances{
-    "HABILITATIONS_AVANCES", "LEDRIN : Impossible de supprimer l'habilitation de régie d'avance ! : ", 70};
+    "HABILITATIONS_REGIES_AVANCES", "LEDRIN : Impossible de supprimer l'habilitation de régie d'avance ! : ", 70};
 constexpr SuppressionPartie kSuppressionHabilitation{
     "HABILITATIONS_REGIES", "LEDRIN : Impossible de supprimer l'habilitation de régie de recettes ! : ", 71};
 

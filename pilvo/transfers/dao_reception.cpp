@@ -160,7 +160,7 @@ std::vector<TRegieDAO> TdmAssistRecepDAO::Rechercheregie() {
     try {
         auto q = db::OpenStatement(
             Main().MyConnection(),
-            QStringLiteral("SELECT h.NUMERO, h.OBJET FROM HABILITATIONS_REGIES h JOIN HABILITATIONS_AVANCES a ON "
+            QStringLiteral("SELECT h.NUMERO, h.OBJET FROM HABILITATIONS_REGIES h JOIN HABILITATIONS_REGIES_AVANCES a ON "
                            "a.HABILITATION_VAVUV_ID = h.HABILITATION_VAVUV_ID WHERE h.ETABLISSEMENT_ID = :E AND "
                            "h.VALIDATION_CLOTURE <> 'O' AND h.NUMERO <> 0 ORDER BY h.NUMERO"),
             {{QStringLiteral("E"), Contexte().etablissementId}});

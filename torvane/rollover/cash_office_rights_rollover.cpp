@@ -112,7 +112,7 @@ void TdmAssistBasculementLedrin::MAJRegies() {
 
     // The advances and receipts parts whose two accounts have counterparts, each with its natures.
     for (const bool avances : {true, false}) {
-        const QString table = avances ? QStringLiteral("HABILITATIONS_AVANCES") : QStringLiteral("HABILITATIONS_REGIES_RECETTES");
+        const QString table = avances ? QStringLiteral("HABILITATIONS_REGIES_AVANCES") : QStringLiteral("HABILITATIONS_REGIES_RECETTES");
         const QStringList autres = avances ? QStringList{QStringLiteral("DEPENSES_MENSUELLES"), QStringLiteral("AVANCE"),
                                                          QStringLiteral("PERIODICITE_JUSTIFS")}
                                            : QStringList{QStringLiteral("ENCAISSE_MAX"), QStringLiteral("FONDS_CAISSE_MAX"),
@@ -266,7 +266,7 @@ void TdmAssistBasculementLedrin::SupprimerHabilRegies() {
     db::Connection& nouvelle = ConnexionPour(QStringLiteral("qrSupprimerHabil"));
     const QString natures = QStringLiteral("NATURES_RECETTES"), depenses = QStringLiteral("NATURES_DEPENSES"),
                   moyens = QStringLiteral("MOYENS_REGLEMENT"), recettes = QStringLiteral("HABILITATIONS_REGIES_RECETTES"),
-                  avances = QStringLiteral("HABILITATIONS_AVANCES");
+                  avances = QStringLiteral("HABILITATIONS_REGIES_AVANCES");
     const auto liste = [&](const QString& types, const QString& table) {
         std::vector<std::pair<std::int64_t, QString>> r;
         auto q = db::OpenStatement(nouvelle, QStringLiteral("SELECT H.HABILITATION_VAVUV_ID, H.TYPE_HABILITATION_ID FROM "

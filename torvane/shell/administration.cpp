@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "db/year_database.h"
 #include "framework/exceptions.h"
@@ -430,6 +431,12 @@ QStringList liste(db::Connection& c, const QString& sql, const QString& base) {
     return out;
 }
 
+// Tables an older version of the suite named otherwise: the old name, then the one the suite uses.
+const std::pair<const char*, const char*> kTablesRenommees[] = {
+    {"HABILITATIONS_AVANCES", "HABILITATIONS_REGIES_AVANCES"},
+    {"TYPES_HABILITATIONS", "TYPE_HABILITATIONS"},
+};
+
 }  // namespace
 
 // Compares the base (the connection's current one) with the model base `modele` built from the
@@ -440,6 +447,7 @@ class TdmAdministration::Forme {
 public:
     Forme(TdmAdministration& owner, const QString& base, const QString& modele)
         : o_(owner), c_(owner.conn()), base_(base), modele_(modele) {
+        renommer();
         db::Query q(&c_, QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                                         ":base ORDER BY TABLE_NAME"));
         q.ParamByName(QStringLiteral("base")).SetAsString(modele_);
@@ -608,6 +616,32 @@ private:
     QMap<QString, Declaration> modele_decl_;
     QHash<QString, Declaration> base_decl_;
     QSet<QString> ajoutees_;
+
+    // A table of an older base known by a name the suite no longer uses takes its new name before
+    // anything is compared: its rows stay, the server points the other tables' foreign keys at it and
+    // moves its triggers with it, and no empty table of the new name is made beside it. Its triggers
+    // the model does not declare on it (the change journal's, named after the old table and writing
+    // its old name) are dropped: the triggers step makes the declared ones.
+    void renommer() {
+        const QStringList presentes = liste(c_, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                                               "TABLE_SCHEMA = :base"), base_);
+        const auto present = [&](const QString& table) {
+            for (const QString& t : presentes)
+                if (t.compare(table, Qt::CaseInsensitive) == 0) return t;
+            return QString();
+        };
+        for (const auto& [ancien, nouveau] : kTablesRenommees) {
+            const QString a = present(QLatin1String(ancien)), n = QLatin1String(nouveau);
+            if (a.isEmpty() || !present(n).isEmpty()) continue;
+            executer(n, QStringLiteral("RENAME TABLE %1 TO %2").arg(ident(a), ident(n)));
+            const QString declencheurs = QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                                        "TRIGGER_SCHEMA = :base AND EVENT_OBJECT_TABLE = '%1'").arg(n);
+            const QStringList voulus = liste(c_, declencheurs, modele_);
+            for (const QString& d : liste(c_, declencheurs, base_))
+                if (!voulus.contains(d, Qt::CaseInsensitive))
+                    executer(n, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(ident(d)));
+        }
+    }
 
     QString creation(const QString& base, const QString& table) {
         return montrer(QStringLiteral("SHOW CREATE TABLE"), base, table);

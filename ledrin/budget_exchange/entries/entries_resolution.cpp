@@ -221,7 +221,7 @@ std::optional<std::int64_t> TdmRecepEcritures::CompteLiaison(const QString& code
         const std::optional<std::int64_t> habilitation = compteNumero(etablissementSupport(), c543);
         if (!habilitation) return std::nullopt;
         auto q = db::OpenStatement(c,
-                                   QStringLiteral("SELECT COMPTE_SUIVI_ID FROM HABILITATIONS_AVANCES WHERE "
+                                   QStringLiteral("SELECT COMPTE_SUIVI_ID FROM HABILITATIONS_REGIES_AVANCES WHERE "
                                                   "COMPTE_HABILITATION_ID = :h ORDER BY HABILITATION_VAVUV_ID LIMIT 1"),
                                    {{QStringLiteral("h"), static_cast<long long>(*habilitation)}});
         return idOuRien(*q);

@@ -278,7 +278,7 @@ std::vector<TdmValidationEcritureAuto::AvanceRegisseur> TdmValidationEcritureAut
         QStringLiteral("SELECT o.FGRSOC, o.C543, o.BORD, COALESCE(o.RECONSTITUTION_AVANCE, ''), SUM(o.MONTANT) "
                        "FROM OPERATIONS_BUDGETAIRES o WHERE o.ETSNUM = :e AND o.ECRCOD = 'RG' AND o.ETAT_ECRITURE = 'OK' "
                        "AND o.DATE_VALIDATION IS NULL AND EXISTS (SELECT 1 FROM COMPTES_CG c "
-                       "JOIN HABILITATIONS_AVANCES a ON a.COMPTE_HABILITATION_ID = c.COMPTE_CG_ID "
+                       "JOIN HABILITATIONS_REGIES_AVANCES a ON a.COMPTE_HABILITATION_ID = c.COMPTE_CG_ID "
                        "JOIN HABILITATIONS_REGIES h ON h.HABILITATION_VAVUV_ID = a.HABILITATION_VAVUV_ID "
                        "AND h.COMPTE_DEPOT_ID IS NOT NULL WHERE c.NUMERO = o.C543 AND c.ETABLISSEMENT_ID = "
                        "COALESCE((SELECT s.SUPPORT_ID FROM SACD_SUPPORTS s WHERE s.SACD_ID = :e AND :sacd = 1), :e)) "

@@ -118,8 +118,8 @@ TEST_F(Resolution, LinkAndPaymentAccountsByCodeAndYear) {
     const long long regie = CreerCompte(QStringLiteral("C5431"), true);
     const long long suivi = CreerCompte(QStringLiteral("C4721"), true);
     Sql("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, TYPE_HABILITATION_ID) "
-        "SELECT 1, '0750002B', TYPE_HABILITATION_ID FROM TYPES_HABILITATIONS LIMIT 1");
-    Sql(QStringLiteral("INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID) "
+        "SELECT 1, '0750002B', TYPE_HABILITATION_ID FROM TYPE_HABILITATIONS LIMIT 1");
+    Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID) "
                        "VALUES (1, %1, %2)")
             .arg(regie)
             .arg(suivi));

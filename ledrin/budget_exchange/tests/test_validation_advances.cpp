@@ -16,7 +16,7 @@ void regie(long long id, const char* compte, bool depot) {
                        "COMPTE_DEPOT_ID) VALUES (%1, '0750002B', 'AV', %2)")
             .arg(id)
             .arg(depot ? QStringLiteral("7") : QStringLiteral("NULL")));
-    Sql(QStringLiteral("INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID) VALUES (%1, %2)")
+    Sql(QStringLiteral("INSERT INTO HABILITATIONS_REGIES_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID) VALUES (%1, %2)")
             .arg(id)
             .arg(Compte(QString::fromLatin1(compte))));
     Sql("SET SESSION foreign_key_checks = 1");
@@ -62,6 +62,6 @@ TEST(Avances, ConfirmedSlipsOfACashOfficeWithADepositAccount) {
     avances[0].reconstitution = false;
     dm.EnregistrerReconstitutions(avances);
     EXPECT_EQ(choix(), "1:N,2:N,3:-,4:-,5:O");
-    Sql("DELETE FROM HABILITATIONS_AVANCES");
+    Sql("DELETE FROM HABILITATIONS_REGIES_AVANCES");
     Sql("DELETE FROM HABILITATIONS_REGIES");
 }

@@ -39,7 +39,7 @@ TEST_F(Habilitations, CreationWritesTheWholeAuthorisationAndReadsBack) {
               "RRA/365/1899-12-30/1899-12-30/300/110/N/2018-06-15");
     EXPECT_GT(Entier(QStringLiteral("SELECT NUMERO FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), 0);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), 1);
-    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), 1);
     // Creating a mixed authorisation requests only its own creation order, the appointment and the surety.
     EXPECT_EQ(Documents(id), "12 A, 30 A, 50 A");
 
@@ -69,7 +69,7 @@ TEST_F(Habilitations, FailedReadsTellTheirCatalogueMessage) {
     QStringList journal;
     a.dm->SetLog([&](char, const QString& texte, const QString&) { journal << texte; });
     auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
-    admin->Execute("RENAME TABLE TYPES_HABILITATIONS TO TYPES_HABILITATIONS_ABSENTE");
+    admin->Execute("RENAME TABLE TYPE_HABILITATIONS TO TYPE_HABILITATIONS_ABSENTE");
     QString types, lecture;
     try {
         TTypeHabils t;
@@ -83,7 +83,7 @@ TEST_F(Habilitations, FailedReadsTellTheirCatalogueMessage) {
     } catch (const std::exception& e) {
         lecture = QString::fromUtf8(e.what());
     }
-    admin->Execute("RENAME TABLE TYPES_HABILITATIONS_ABSENTE TO TYPES_HABILITATIONS");
+    admin->Execute("RENAME TABLE TYPE_HABILITATIONS_ABSENTE TO TYPE_HABILITATIONS");
     admin->Execute("RENAME TABLE REGISSEURS TO REGISSEURS_ABSENTE");
     QString regisseurs;
     try {
@@ -260,7 +260,7 @@ TEST_F(Habilitations, DeletingTheAdvanceSideThenTheWholeAuthorisation) {
     ASSERT_TRUE(dm.Enregistrer(*lue, mdSuppression, psAvances).Ok());
     EXPECT_EQ(Texte(QStringLiteral("SELECT TYPE_HABILITATION_ID FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
               "RR");
-    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), 0);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), 0);
     EXPECT_EQ(Texte(QStringLiteral("SELECT AVANCE_RECETTE FROM MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = %1").arg(id)), "RR");
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM NATURES_DEPENSES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), 0);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM NATURES_RECETTES WHERE HABILITATION_VAVUV_ID = %1").arg(id)), 1);

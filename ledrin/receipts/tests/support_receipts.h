@@ -76,7 +76,7 @@ inline void PreparerBase() {
                           // The authorisations a test left on the accounts that go.
                           "DELETE FROM HABILITATIONS_REGIES_RECETTES WHERE COMPTE_HABILITATION_ID >= 991000 OR "
                           "COMPTE_SUIVI_ID >= 991000",
-                          "DELETE FROM HABILITATIONS_AVANCES WHERE COMPTE_HABILITATION_ID >= 991000 OR "
+                          "DELETE FROM HABILITATIONS_REGIES_AVANCES WHERE COMPTE_HABILITATION_ID >= 991000 OR "
                           "COMPTE_SUIVI_ID >= 991000",
                           "DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID >= 991000"})
         Sql(QString::fromLatin1(s));

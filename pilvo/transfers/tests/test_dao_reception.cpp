@@ -759,7 +759,7 @@ TEST_F(RecepDAO, TheReceivedDAOAreValidatedIntoLiquidations) {
 TEST_F(RecepDAO, TheRegiesOfferedAreTheOpenAdvanceOnes) {
     auto& c = Base();
     const QString etab = state->Context().etablissementId;
-    c.Execute("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
+    c.Execute("DELETE FROM HABILITATIONS_REGIES_AVANCES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
     c.Execute("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
     const struct {
         int id;
@@ -784,14 +784,14 @@ TEST_F(RecepDAO, TheRegiesOfferedAreTheOpenAdvanceOnes) {
                       .arg(r.numero)
                       .arg(QString::fromLatin1(r.cloture), QString::fromLatin1(r.objet)));
         if (r.avances)
-            c.Execute(QStringLiteral("INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID) VALUES (%1)").arg(r.id));
+            c.Execute(QStringLiteral("INSERT INTO HABILITATIONS_REGIES_AVANCES (HABILITATION_VAVUV_ID) VALUES (%1)").arg(r.id));
     }
     c.Execute("SET FOREIGN_KEY_CHECKS = 1");
     auto dm = Module(*state);
     QStringList vues;
     for (const TRegieDAO& r : dm->Rechercheregie()) vues << QStringLiteral("%1 %2").arg(r.numero).arg(r.objet);
     EXPECT_EQ(vues.join(QStringLiteral(", ")).toStdString(), "3 CANTINE, 12 VOYAGES");
-    c.Execute("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
+    c.Execute("DELETE FROM HABILITATIONS_REGIES_AVANCES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
     c.Execute("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
 }
 

@@ -814,7 +814,7 @@ TEST(Basculement, BasesDeDemonstration) {
          ""},
         {"nombre d'habilitations", "SELECT COUNT(*) FROM HABILITATIONS_REGIES", "", "3"},
         {"parties", "SELECT CONCAT((SELECT COUNT(*) FROM HABILITATIONS_REGIES_RECETTES), '/', (SELECT COUNT(*) FROM "
-                    "HABILITATIONS_AVANCES))",
+                    "HABILITATIONS_REGIES_AVANCES))",
          "", "2/2"},
         {"natures de recettes",
          "SELECT GROUP_CONCAT(CONCAT(C.ETABLISSEMENT_ID, ':', C.NUMERO, ':', N.CODE) ORDER BY 1) FROM NATURES_RECETTES N JOIN "

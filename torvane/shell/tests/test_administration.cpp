@@ -718,6 +718,50 @@ TEST_F(MiseAJour, ADateColumnNowDeclaredWithItsTimeIsWidenedKeepingItsDates) {
     EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
 }
 
+// A base an older version made, with two tables under the names that version gave them, each holding
+// its rows and the advances' one journalled under its old name: the update gives them their names, rows
+// kept, the foreign keys naming them and their triggers as a new base has them, no empty table beside.
+TEST_F(MiseAJour, TablesOfAnOlderNameTakeTheirNameKeepingTheirRows) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    schema::CreateOptions demo;
+    demo.demo = true;
+    const QString ancienne = tdb.CreateExtraDatabase(QStringLiteral("noms"), demo);
+    auto admin = tdb.ConnectAdmin();
+    const QStringList attendue = shapeOf(*admin, ancienne);
+    const QString avances = "SELECT GROUP_CONCAT(CONCAT_WS(':', HABILITATION_VAVUV_ID, COALESCE(COMPTE_HABILITATION_ID, '-'), "
+                            "COALESCE(COMPTE_SUIVI_ID, '-'), PERIODICITE_JUSTIFS, COALESCE(SERVICE_REFERENCE_ID, '-'), "
+                            "DEPENSES_MENSUELLES, AVANCE) ORDER BY HABILITATION_VAVUV_ID) FROM `" + ancienne + "`.%1";
+    const QString types = "SELECT GROUP_CONCAT(CONCAT_WS(':', TYPE_HABILITATION_ID, LIBELLE) ORDER BY TYPE_HABILITATION_ID) "
+                          "FROM `" + ancienne + "`.%1";
+    const QString lignesAvances = scalar(avances.arg("HABILITATIONS_REGIES_AVANCES"));
+    const QString lignesTypes = scalar(types.arg("TYPE_HABILITATIONS"));
+    ASSERT_FALSE(lignesAvances.isEmpty());
+    ASSERT_FALSE(lignesTypes.isEmpty());
+
+    admin->Execute("USE `" + ancienne + "`");
+    admin->Execute("RENAME TABLE HABILITATIONS_REGIES_AVANCES TO HABILITATIONS_AVANCES, "
+                   "TYPE_HABILITATIONS TO TYPES_HABILITATIONS");
+    for (const char* t : {"ai", "au", "ad"})
+        admin->Execute(QStringLiteral("DROP TRIGGER jrn_habilitations_regies_avances_%1").arg(QLatin1String(t)));
+    schema::JournalTable(*admin, QStringLiteral("HABILITATIONS_AVANCES"), {QStringLiteral("HABILITATION_VAVUV_ID")});
+    ASSERT_EQ(scalar(avances.arg("HABILITATIONS_AVANCES")), lignesAvances);
+    ASSERT_NE(differences(attendue, shapeOf(*admin, ancienne)), QString());
+
+    db::ConnectionParams params = tdb.AppParams();
+    params.database = ancienne;
+    Poste p(params);
+    prepare(p);
+    p.admin->MAJBase();
+    EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
+    EXPECT_EQ(scalar(avances.arg("HABILITATIONS_REGIES_AVANCES")), lignesAvances);
+    EXPECT_EQ(scalar(types.arg("TYPE_HABILITATIONS")), lignesTypes);
+    // The application's own change of an advance is journalled once, under the table's name.
+    admin->Execute("DELETE FROM W_JOURNAL");
+    p.conn().Execute("UPDATE HABILITATIONS_REGIES_AVANCES SET AVANCE = AVANCE + 1 WHERE HABILITATION_VAVUV_ID = " +
+                     lignesAvances.section(':', 0, 0));
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(TABLE_NOM) FROM `" + ancienne + "`.W_JOURNAL"), "HABILITATIONS_REGIES_AVANCES");
+}
+
 // An older base whose rows break a key the suite added (a unique key, a foreign key): the update
 // stops on that key, says which table, key and statement, and why; the base keeps its rows and works
 // on; once the rows are put right, the update goes through.

@@ -53,7 +53,7 @@ TEST_F(JeuLedrin, TheSetLedrinWritesIsReceivedAsWritten) {
     // Both sides carry their authorisation account (the cash account's number here).
     Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES_RECETTES SET COMPTE_HABILITATION_ID = %1 WHERE HABILITATION_VAVUV_ID = %2")
             .arg(Compte(kEtab, 2)).arg(id));
-    Sql(QStringLiteral("UPDATE HABILITATIONS_AVANCES SET COMPTE_HABILITATION_ID = %1 WHERE HABILITATION_VAVUV_ID = %2")
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES_AVANCES SET COMPTE_HABILITATION_ID = %1 WHERE HABILITATION_VAVUV_ID = %2")
             .arg(Compte(kEtab, 3)).arg(id));
 
     lr::TdmTransfertHR envoi(*a.dm, Contexte());

@@ -243,7 +243,7 @@ TEST_F(Fenetres, AmountsKeepTheYearsDecimals) {
     TdmVisuHabilitation dm(*a.dm, Contexte());
     const QString stocke = QStringLiteral(
         "SELECT CONCAT_WS('|', R.RECETTES_MENSUELLES, R.ENCAISSE_MAX, R.FONDS_CAISSE_MAX, A.DEPENSES_MENSUELLES, A.AVANCE) "
-        "FROM HABILITATIONS_REGIES_RECETTES R JOIN HABILITATIONS_AVANCES A ON A.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+        "FROM HABILITATIONS_REGIES_RECETTES R JOIN HABILITATIONS_REGIES_AVANCES A ON A.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
         "WHERE R.HABILITATION_VAVUV_ID = %1").arg(id);
     {
         THabilVavuv h;
@@ -862,14 +862,14 @@ TEST_F(Fenetres, ServiceChosenIsSavedAndAnUnknownOneRefused) {
         w.cbService->setCurrentIndex(1);
         ASSERT_TRUE(w.btOKClick()) << boite.Last().text.toStdString();
     }
-    EXPECT_EQ(Entier(QStringLiteral("SELECT SERVICE_REFERENCE_ID FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+    EXPECT_EQ(Entier(QStringLiteral("SELECT SERVICE_REFERENCE_ID FROM HABILITATIONS_REGIES_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
               99801);
     THabilVavuv lue;
     lue.SetBareme(&bareme);
     ASSERT_TRUE(dm.Charger(id.toLongLong(), lue));
     TfrmDetailHabilitation w(dm, lue, mdModification, Contexte());
     EXPECT_EQ(w.cbService->currentText(), "ABC - Cantine");
-    Sql(QStringLiteral("UPDATE HABILITATIONS_AVANCES SET SERVICE_REFERENCE_ID = NULL WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES_AVANCES SET SERVICE_REFERENCE_ID = NULL WHERE HABILITATION_VAVUV_ID = %1").arg(id));
     Sql(QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID = 99801"));
 }
 
@@ -1068,7 +1068,7 @@ TEST_F(Fenetres, ADeletionTheServerRefusesTellsWhatItCouldNotDelete) {
     };
     const Cas cas[] = {
         {"HABILITATIONS_REGIES_RECETTES", 69, "W|LEDRIN : Impossible de supprimer l'habilitation de régie de recettes ! : "},
-        {"HABILITATIONS_AVANCES", 70, "W|LEDRIN : Impossible de supprimer l'habilitation de régie d'avance ! : "},
+        {"HABILITATIONS_REGIES_AVANCES", 70, "W|LEDRIN : Impossible de supprimer l'habilitation de régie d'avance ! : "},
         {"HABILITATIONS_REGIES", 71, "W|LEDRIN : Impossible de supprimer l'habilitation de régie de recettes ! : "},
         {"NATURES_RECETTES", 135, "W|LEDRIN : Impossible de supprimer la nature de recettes ! : "},
         {"NATURES_DEPENSES", 136, "W|LEDRIN : Impossible de supprimer la nature de dépenses ! "},
@@ -1091,7 +1091,7 @@ TEST_F(Fenetres, ADeletionTheServerRefusesTellsWhatItCouldNotDelete) {
                   QStringList{QString::fromUtf8(c.journal) + QStringLiteral("refus du serveur|")})
             << c.table;
         EXPECT_EQ(w.result(), 0) << c.table;
-        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES_RECETTES R JOIN HABILITATIONS_AVANCES A "
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM HABILITATIONS_REGIES_RECETTES R JOIN HABILITATIONS_REGIES_AVANCES A "
                                         "ON A.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID JOIN NATURES_RECETTES N ON "
                                         "N.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID WHERE R.HABILITATION_VAVUV_ID = %1")
                              .arg(id)),

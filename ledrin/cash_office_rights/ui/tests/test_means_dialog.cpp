@@ -140,7 +140,7 @@ TEST_F(DialogueMoyens, NewMixedAuthorisationSharesItsCashAndIsSavedWhole) {
                                    "MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
               QStringLiteral("CAI RRA %1").arg(habilitations_test::Compte(kEtab, 1)));
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(COMPTE_HABILITATION_ID, ' ', COMPTE_SUIVI_ID) FROM "
-                                   "HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
+                                   "HABILITATIONS_REGIES_AVANCES WHERE HABILITATION_VAVUV_ID = %1").arg(id)),
               QStringLiteral("%1 %2").arg(habilitations_test::Compte(kEtab, 6)).arg(habilitations_test::Compte(kEtab, 7)));
 
     // Deleted on the advance tab, the shared cash stays on the receipt tab.
