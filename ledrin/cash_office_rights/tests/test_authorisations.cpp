@@ -192,9 +192,9 @@ TEST_F(Habilitations, OneRegieAccountForTwoAuthorisationsAtOnce) {
     qor::testing::ExpectBooksBalanced(Connexion());
 }
 
-// A means whose account has no function (a plain account the side is authorised for) is read back
-// with the others: it does not vanish from the window and the set.
-TEST_F(Habilitations, MeansOnAnAccountWithoutFunctionIsReadBack) {
+// A means is read through its account's functions: one on an account with no function is not read
+// back, and only the cash means written with it comes back.
+TEST_F(Habilitations, MeansOnAnAccountWithoutFunctionIsNotReadBack) {
     TdmVisuHabilitation dm(*a.dm, Contexte());
     auto h = Nouvelle(kEtab, QStringLiteral("ZZ SANS FONCTION"));
     TMoyenReglement& m = h->MoyenReglements().AddMoyenReglement();
@@ -204,10 +204,13 @@ TEST_F(Habilitations, MeansOnAnAccountWithoutFunctionIsReadBack) {
     m.SetUTILISABLE(QStringLiteral("O"));
     m.SetAVANCE_RECETTE(QStringLiteral("RR"));
     ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = %1 AND CODE = 'DIV'")
+                        .arg(h->ID())),
+              "1");
     auto lue = Lue(dm, h->ID());
-    ASSERT_EQ(lue->MoyenReglements().Count(), 2);
-    EXPECT_EQ(lue->MoyenReglements().Moyen(1).CODE(), "DIV");
-    EXPECT_EQ(lue->MoyenReglements().Moyen(1).Compte()->NUMERO(), "7067");
+    ASSERT_EQ(lue->MoyenReglements().Count(), 1);
+    EXPECT_NE(lue->MoyenReglements().Moyen(0).CODE(), "DIV");
+    EXPECT_TRUE(lue->MoyenReglements().Moyen(0).HasFonctionCAISS());
 }
 
 // Both read the authorisation; the second to save would overwrite the first's change with its copy.
