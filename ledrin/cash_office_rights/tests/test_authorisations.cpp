@@ -61,6 +61,31 @@ TEST_F(Habilitations, CreationWritesTheWholeAuthorisationAndReadsBack) {
     qor::testing::ExpectBooksBalanced(Connexion());
 }
 
+// The RIB of a new deposit account cannot be looked up: the failure is logged with the server's
+// words and goes on to the save, which writes nothing.
+TEST_F(Habilitations, AFailedLookUpOfARibIsLogged) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    QStringList journal;
+    a.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + tag;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE COMPTES_DEPOTS TO COMPTES_DEPOTS_ABSENTE");
+    bool leve = false;
+    try {
+        dm.IsCompteDepotExistant(QStringLiteral("30001007941234567890185"), true);
+    } catch (const std::exception&) {
+        leve = true;
+    }
+    admin->Execute("RENAME TABLE COMPTES_DEPOTS_ABSENTE TO COMPTES_DEPOTS");
+    a.dm->SetLog({});
+    EXPECT_TRUE(leve);
+    const QStringList lignes = journal.filter(QStringLiteral("TdmVisuHabilitation.IsCompteDepotExistant"));
+    ASSERT_EQ(lignes.size(), 1) << journal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lignes.at(0).startsWith(QString::fromUtf8("W|LEDRIN : Erreur lors de la vérification de l'existance du RIB ! ")));
+    EXPECT_TRUE(lignes.at(0).contains(QStringLiteral("comptes_depots"), Qt::CaseInsensitive)) << lignes.at(0).toStdString();
+}
+
 // The second workstation checks the régisseur while the first is between its own check and its
 // write: it waits for the establishment and then finds the régisseur taken.
 // A read that fails tells the user the catalogue's message, never the server's words.
