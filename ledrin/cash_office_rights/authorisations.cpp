@@ -113,10 +113,17 @@ void TdmVisuHabilitation::InitialiserGrilleCloture(const QString& etablissementI
 }
 
 QStringList TdmVisuHabilitation::LibellesTypes() {
-    QStringList l;
-    auto q = db::OpenStatement(c(), QStringLiteral("SELECT LIBELLE FROM TYPE_HABILITATIONS ORDER BY LIBELLE"));
-    for (q->First(); !q->Eof(); q->Next()) l << q->Fields(0).AsString().trimmed();
-    return l;
+    // The list still opens without its types: the combo keeps "L'ensemble" alone and the failure is logged.
+    try {
+        QStringList l;
+        auto q = db::OpenStatement(c(), QStringLiteral("SELECT LIBELLE FROM TYPE_HABILITATIONS ORDER BY LIBELLE"));
+        for (q->First(); !q->Eof(); q->Next()) l << q->Fields(0).AsString().trimmed();
+        return l;
+    } catch (const std::exception&) {
+        dm_.Log('I', QString::fromUtf8("LEDRIN : impossible de remplir la Combo de sélection dans VisuHabilitation"),
+                QStringLiteral("TdmVisuHabilitation.RemplirValeursSelection"));
+        return {};
+    }
 }
 
 namespace {
@@ -191,7 +198,7 @@ bool TdmVisuHabilitation::Charger(std::int64_t id, THabilVavuv& h) {
             "M.TRANSFERE, M.BORDEREAU, M.NB_CHEQUES_BORDEREAU, M.AVANCE_RECETTE, C.NUMERO AS NUMERO_CG, "
             "C.LIBELLE AS LIBELLE_CG, F.FONCTION_ID FROM MOYENS_REGLEMENT M "
             "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
-            "LEFT JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+            "JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
             "WHERE M.HABILITATION_VAVUV_ID = :h AND M.UTILISABLE = 'O' ORDER BY M.CODE, M.MOYEN_REGLEMENT_ID, F.FONCTION_ID"), v);
         h.MoyenReglements().Load(*m);
         const QString natures = QStringLiteral(
@@ -304,9 +311,18 @@ QString TdmVisuHabilitation::TypeRegisseurUtilise(const THabilVavuv& h, const QS
 
 bool TdmVisuHabilitation::IsCompteDepotExistant(const QString& rib, bool verrou) {
     if (rib.isEmpty()) return false;
-    return db::ScalarInteger(c(), QStringLiteral("SELECT COUNT(*) FROM (SELECT COMPTE_DEPOT_ID FROM COMPTES_DEPOTS WHERE RIB = :r%1) D")
-                                      .arg(verrou ? QStringLiteral(" FOR UPDATE") : QString()),
-                             {{QStringLiteral("r"), rib}}) == 1;
+    try {
+        return db::ScalarInteger(c(), QStringLiteral("SELECT COUNT(*) FROM (SELECT COMPTE_DEPOT_ID FROM COMPTES_DEPOTS WHERE RIB = :r%1) D")
+                                          .arg(verrou ? QStringLiteral(" FOR UPDATE") : QString()),
+                                 {{QStringLiteral("r"), rib}}) == 1;
+    } catch (const EQorError&) {
+        throw;
+    } catch (const std::exception& e) {
+        dm_.Log('W', QString::fromUtf8("LEDRIN : Erreur lors de la vérification de l'existance du RIB ! ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmVisuHabilitation.IsCompteDepotExistant"));
+        throw;
+    }
 }
 
 LecturesEnregistrement TdmVisuHabilitation::lectures(std::int64_t id) {
@@ -650,9 +666,19 @@ void TdmVisuHabilitation::enregistrerRegisseurs(THabilVavuv& h) {
     if (s.NOM().trimmed().isEmpty()) {
         s.SetID(QString());
     } else {
-        const QString existant = db::ScalarString(c(), QStringLiteral(
-            "SELECT REGISSEUR_ID FROM REGISSEURS WHERE UPPER(NOM) = UPPER(:n) ORDER BY REGISSEUR_ID LIMIT 1"),
-            {{QStringLiteral("n"), s.NOM().trimmed()}});
+        QString existant;
+        try {
+            existant = db::ScalarString(c(), QStringLiteral(
+                "SELECT REGISSEUR_ID FROM REGISSEURS WHERE UPPER(NOM) = UPPER(:n) ORDER BY REGISSEUR_ID LIMIT 1"),
+                {{QStringLiteral("n"), s.NOM().trimmed()}});
+        } catch (const EQorError&) {
+            throw;
+        } catch (const std::exception& e) {
+            dm_.Log('I', QString::fromUtf8("LEDRIN : Erreur lors de la récupération de l'identifiant d'un régisseur ! ") +
+                             QString::fromUtf8(e.what()),
+                    QStringLiteral("TdmVisuHabilitation.GetRegisseurID"));
+            throw;
+        }
         if (!existant.isEmpty()) {
             s.SetID(existant);
         } else {

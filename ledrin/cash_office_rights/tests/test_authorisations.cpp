@@ -61,6 +61,31 @@ TEST_F(Habilitations, CreationWritesTheWholeAuthorisationAndReadsBack) {
     qor::testing::ExpectBooksBalanced(Connexion());
 }
 
+// The RIB of a new deposit account cannot be looked up: the failure is logged with the server's
+// words and goes on to the save, which writes nothing.
+TEST_F(Habilitations, AFailedLookUpOfARibIsLogged) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    QStringList journal;
+    a.dm->SetLog([&](char niveau, const QString& texte, const QString& tag) {
+        journal << QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + tag;
+    });
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute("RENAME TABLE COMPTES_DEPOTS TO COMPTES_DEPOTS_ABSENTE");
+    bool leve = false;
+    try {
+        dm.IsCompteDepotExistant(QStringLiteral("30001007941234567890185"), true);
+    } catch (const std::exception&) {
+        leve = true;
+    }
+    admin->Execute("RENAME TABLE COMPTES_DEPOTS_ABSENTE TO COMPTES_DEPOTS");
+    a.dm->SetLog({});
+    EXPECT_TRUE(leve);
+    const QStringList lignes = journal.filter(QStringLiteral("TdmVisuHabilitation.IsCompteDepotExistant"));
+    ASSERT_EQ(lignes.size(), 1) << journal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lignes.at(0).startsWith(QString::fromUtf8("W|LEDRIN : Erreur lors de la vérification de l'existance du RIB ! ")));
+    EXPECT_TRUE(lignes.at(0).contains(QStringLiteral("comptes_depots"), Qt::CaseInsensitive)) << lignes.at(0).toStdString();
+}
+
 // The second workstation checks the régisseur while the first is between its own check and its
 // write: it waits for the establishment and then finds the régisseur taken.
 // A read that fails tells the user the catalogue's message, never the server's words.
@@ -192,9 +217,9 @@ TEST_F(Habilitations, OneRegieAccountForTwoAuthorisationsAtOnce) {
     qor::testing::ExpectBooksBalanced(Connexion());
 }
 
-// A means whose account has no function (a plain account the side is authorised for) is read back
-// with the others: it does not vanish from the window and the set.
-TEST_F(Habilitations, MeansOnAnAccountWithoutFunctionIsReadBack) {
+// A means is read through its account's functions: one on an account with no function is not read
+// back, and only the cash means written with it comes back.
+TEST_F(Habilitations, MeansOnAnAccountWithoutFunctionIsNotReadBack) {
     TdmVisuHabilitation dm(*a.dm, Contexte());
     auto h = Nouvelle(kEtab, QStringLiteral("ZZ SANS FONCTION"));
     TMoyenReglement& m = h->MoyenReglements().AddMoyenReglement();
@@ -204,10 +229,13 @@ TEST_F(Habilitations, MeansOnAnAccountWithoutFunctionIsReadBack) {
     m.SetUTILISABLE(QStringLiteral("O"));
     m.SetAVANCE_RECETTE(QStringLiteral("RR"));
     ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = %1 AND CODE = 'DIV'")
+                        .arg(h->ID())),
+              "1");
     auto lue = Lue(dm, h->ID());
-    ASSERT_EQ(lue->MoyenReglements().Count(), 2);
-    EXPECT_EQ(lue->MoyenReglements().Moyen(1).CODE(), "DIV");
-    EXPECT_EQ(lue->MoyenReglements().Moyen(1).Compte()->NUMERO(), "7067");
+    ASSERT_EQ(lue->MoyenReglements().Count(), 1);
+    EXPECT_NE(lue->MoyenReglements().Moyen(0).CODE(), "DIV");
+    EXPECT_TRUE(lue->MoyenReglements().Moyen(0).HasFonctionCAISS());
 }
 
 // Both read the authorisation; the second to save would overwrite the first's change with its copy.

@@ -11,7 +11,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "framework/establishments.h"
@@ -130,6 +133,26 @@ std::optional<Currency> montantSaisi(const QLineEdit* e) {
     return Currency::parseDecimal(t.replace(QLatin1Char(','), QLatin1Char('.')));
 }
 Currency lire(const QLineEdit* e) { return montantSaisi(e).value_or(Currency()); }
+
+// What a dialog shows and never lets edit: a field disabled and skipped by Tab, wide enough from its
+// opening for the whole of its text (a type label, an establishment's name, an object of 60 letters).
+QLineEdit* champLecture(QWidget* parent, const char* nom, const QString& texte) {
+    auto* e = new QLineEdit(texte, parent);
+    e->setObjectName(QString::fromLatin1(nom));
+    e->setReadOnly(true);
+    e->setEnabled(false);
+    e->setFocusPolicy(Qt::NoFocus);
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QMargins marges = e->textMargins() + e->contentsMargins();
+    // The line edit keeps two pixels on each side of its text.
+    const QSize texteTaille(e->fontMetrics().horizontalAdvance(texte) + 4 + marges.left() + marges.right() + 1,
+                            e->sizeHint().height());
+    e->setMinimumWidth(
+        std::max(e->minimumSizeHint().width(), e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, texteTaille, e).width()));
+    return e;
+}
 
 }  // namespace
 
@@ -993,14 +1016,7 @@ TfrmDetailMutation::TfrmDetailMutation(TdmVisuHabilitation& dm, THabilVavuv& hab
     setWindowTitle(QStringLiteral("Saisie d'une mutation"));
     auto* l = new QVBoxLayout(this);
     // What changes hands, shown and never edited.
-    const auto lecture = [this](const char* nom, const QString& texte) {
-        auto* e = new QLineEdit(texte, this);
-        e->setObjectName(QString::fromLatin1(nom));
-        e->setReadOnly(true);
-        e->setEnabled(false);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
+    const auto lecture = [this](const char* nom, const QString& texte) { return champLecture(this, nom, texte); };
     edEtablissement = lecture("edEtablissement", h_.Etablissement().PATRONYME);
     edObjet = lecture("edObjet", h_.OBJET());
     edType = lecture("edType", h_.Type().LIBELLE());
@@ -1220,14 +1236,7 @@ void TfrmVisuCloture::Modify() {
     d.setWindowTitle(QStringLiteral("Saisie d'une clôture de régie"));
     auto* f = new QFormLayout(&d);
     // What is being closed, shown and never edited.
-    const auto lecture = [&](const char* nom, const QString& texte) {
-        auto* e = new QLineEdit(texte, &d);
-        e->setObjectName(QString::fromLatin1(nom));
-        e->setReadOnly(true);
-        e->setEnabled(false);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
+    const auto lecture = [&](const char* nom, const QString& texte) { return champLecture(&d, nom, texte); };
     f->addRow(QStringLiteral("Etablissement"),
               lecture("edtEtablissement", h.Etablissement().ETABLISSEMENT_ID + QStringLiteral(" - ") + h.Etablissement().PATRONYME));
     f->addRow(QString::fromUtf8("Régisseur"), lecture("edtRegisseur", h.Regisseur().NOM()));

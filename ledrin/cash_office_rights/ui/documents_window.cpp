@@ -91,6 +91,8 @@ TfrmDocumentsVavuv::TfrmDocumentsVavuv(TdmMain& dm, const SessionContext& ctx,
         connect(c, &QCheckBox::toggled, this, [this](bool) { activerEditer(); });
     }
     racine->addWidget(documents);
+    // The window takes the whole area: its rows keep their own height, the space left stays below.
+    racine->addStretch();
     ActionEditer = NewWindowAction(this, actions_, QStringLiteral("ActionEditer"), L("&Editer..."),
                                    QStringLiteral("Editer| Edition des documents"));
     ActionEditer->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));

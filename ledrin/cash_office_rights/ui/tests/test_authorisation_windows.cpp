@@ -1036,6 +1036,23 @@ TEST_F(Fenetres, AReadTheServerFailsIsLoggedAndToldAndTheWindowStillOpens) {
         w->close();
         delete w;
     }
+    {
+        // The authorisation types cannot be read: logged, nothing told, the list opens with "L'ensemble" alone.
+        Panne panne(QStringLiteral("RENAME TABLE TYPE_HABILITATIONS TO ZZ_TYPE_HABILITATIONS"),
+                    QStringLiteral("RENAME TABLE ZZ_TYPE_HABILITATIONS TO TYPE_HABILITATIONS"));
+        const std::size_t dits = boite.Messages().size();
+        auto* w = TfrmVisuHabilitation::ShowCreate(QStringLiteral("Habilitation de régie"), fmReadWrite);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(boite.Messages().size(), dits);
+        ASSERT_EQ(w->cbTri->count(), 1);
+        EXPECT_EQ(w->cbTri->itemText(0), QStringLiteral("L'ensemble"));
+        const QStringList lignes = journal.filter(QStringLiteral("TdmVisuHabilitation.RemplirValeursSelection"));
+        ASSERT_EQ(lignes.size(), 1);
+        EXPECT_TRUE(lignes.at(0).startsWith(
+            QString::fromUtf8("I|LEDRIN : impossible de remplir la Combo de sélection dans VisuHabilitation")));
+        w->close();
+        delete w;
+    }
     TdmVisuHabilitation dm(*a.dm, Contexte());
     auto h = Lue(dm, id);
     {
@@ -1140,6 +1157,79 @@ TEST_F(Fenetres, ServicesComeInTheOrderOfTheirReference) {
     ASSERT_EQ(w.cbService->count(), 3);
     EXPECT_EQ(w.cbService->itemText(1), "ZZB - Internat");
     EXPECT_EQ(w.cbService->itemText(2), "AAA - Cantine");
+}
+
+}  // namespace
+
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace {
+
+// The width a line edit needs to show the whole of its text, its frame and margins included.
+int LargeurPourTexte(const QLineEdit& e) {
+    QStyleOptionFrame opt;
+    opt.initFrom(&e);
+    opt.lineWidth = e.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &e);
+    const QMargins m = e.textMargins() + e.contentsMargins();
+    return e.style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &opt,
+                           QSize(e.fontMetrics().horizontalAdvance(e.text()) + 4 + m.left() + m.right(), e.height()), &e)
+        .width();
+}
+
+// The change of régisseur and the closing date, opened from their lists as the user opens them, show
+// the whole of each read-only field: the type "Régie de recettes et d'avances", the establishment and
+// an object of 60 letters.
+TEST_F(Fenetres, TheChangeAndClosingDialogsShowTheirFieldsWhole) {
+    TdmVisuHabilitation dm(*a.dm, Contexte());
+    auto h = Nouvelle(kEtab, QStringLiteral("ZZ LARGEUR"));
+    h->SetOBJET(QStringLiteral("RESTAURATION SCOLAIRE ET HEBERGEMENT DES ELEVES DU LYCEE WWW"));
+    ASSERT_EQ(h->OBJET().size(), 60);
+    ASSERT_TRUE(dm.Enregistrer(*h, mdCreation).Ok());
+    const QString id = h->ID();
+    Sql(QStringLiteral("UPDATE HABILITATIONS_REGIES SET TRANSFERE = 'O' WHERE HABILITATION_VAVUV_ID = %1").arg(id));
+    TEtablissement courant;
+    courant.ETABLISSEMENT_ID = kEtab;
+    EtablissementCourant = &courant;
+    AnneeExercice = 2018;
+    DateTravail = Contexte().dateTravail;
+    QStringList vus;
+    struct Fin {
+        std::function<void()> f;
+        ~Fin() { f(); }
+    } fin{[&] {
+        SetExecuteurDialogue({});
+        EtablissementCourant = nullptr;
+    }};
+    SetExecuteurDialogue([&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        vus << d.windowTitle();
+        int lus = 0;
+        for (QLineEdit* e : d.findChildren<QLineEdit*>()) {
+            if (!e->isReadOnly()) continue;
+            ++lus;
+            EXPECT_FALSE(e->text().isEmpty()) << e->objectName().toStdString();
+            EXPECT_GE(e->width(), LargeurPourTexte(*e))
+                << d.windowTitle().toStdString() << " " << e->objectName().toStdString() << " " << e->text().toStdString();
+        }
+        EXPECT_GE(lus, 3) << d.windowTitle().toStdString();
+        return QDialog::Rejected;
+    });
+    auto* liste = TfrmVisuHabilitation::ShowCreate(QStringLiteral("Habilitation de régie"), fmReadWrite);
+    ASSERT_NE(liste, nullptr);
+    liste->Positionner(id.toLongLong());
+    liste->ActionMuter->trigger();
+    liste->close();
+    delete liste;
+    auto* clotures = TfrmVisuCloture::ShowCreate(QStringLiteral("Clôture de régie"), fmReadWrite);
+    ASSERT_NE(clotures, nullptr);
+    clotures->Positionner(id.toLongLong());
+    clotures->ActionModifier->trigger();
+    clotures->close();
+    delete clotures;
+    EXPECT_EQ(vus, QStringList({QStringLiteral("Saisie d'une mutation"), QString::fromUtf8("Saisie d'une clôture de régie")}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -206,4 +207,17 @@ TEST_F(FenetreDocuments, TheFirstEstablishmentListsItsRegisseursAtOpening) {
     EXPECT_TRUE(noms.contains(QStringLiteral("ZZ DOCS FENETRE"))) << noms.join(", ").toStdString();
     EXPECT_EQ(w.CbRegisseur->currentIndex(), -1);
     EXPECT_EQ(w.Habilitation(), 0);
+}
+
+// Placed at the whole area's height, the window keeps each row at its own height: the "Régie" and
+// "Documents" groups are not stretched, the space left stays below them.
+TEST_F(FenetreDocuments, RowsKeepTheirHeightInATallWindow) {
+    auto w = Ouvrir(fmReadWrite);
+    w->resize(900, 1400);
+    w->show();
+    QApplication::processEvents();
+    const auto groupes = w->findChildren<QGroupBox*>();
+    ASSERT_EQ(groupes.size(), 2);
+    for (QGroupBox* g : groupes) EXPECT_LE(g->height(), g->sizeHint().height()) << g->title().toStdString();
+    w->close();
 }
