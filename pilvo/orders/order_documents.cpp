@@ -99,6 +99,12 @@ report::FieldItem& champ(Band& b, const char* colonne, double x, double y, doubl
     return it;
 }
 
+// The reject check box of a list row, ticked ("X" in its field "REJET") for a rejected order.
+void caseRejet(Band& d, double x) {
+    d.addBox(QRectF(x, 0.7, 3, 3), 0.2);
+    champ(d, "REJET", x, 0.5, 3, {}, Qt::AlignHCenter).setBold(true);
+}
+
 // The establishment block at the top of every page; the statements of a reduction slip spell its
 // labels in lower case.
 double blocEtablissement(Band& b, TFamilleOrdres f, const TParametresMandatement& p, bool etat) {
@@ -429,7 +435,7 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
                                                                 "REFERENCE", "IMPUTATION", "PIECES", "MONTANT"});
     for (const TLigneOrdre& li : b.lignes)
         source->addRow({p.exercice, li.noBordereau, li.noOrdre, p.Date(li.emission), li.debiteur,
-                        li.avoir.isEmpty() ? li.reference : li.reference + T(" / ") + li.avoir,
+                        li.reference,
                         li.imputation, li.piecesBordereau, m(li.montant)});
     r->setDataSource(std::move(source));
     r->addSum(T("cumul"), T("MONTANT"));
@@ -457,7 +463,14 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
     const char* const cols[] = {"EXERCICE", "BORDEREAU", "ORDRE", "DATE", "DEBITEUR", "REFERENCE", "IMPUTATION", "PIECES"};
-    for (int i = 0; i < 8; ++i) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+    for (int i = 0; i < 8; ++i) {
+        auto& f = champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+        // A long reference wraps whole within its column and the row grows to hold it.
+        if (i == 5) {
+            f.setWordWrap(true);
+            f.setStretch(true);
+        }
+    }
     champ(d, "MONTANT", xs[8], 0.5, kLargeur - xs[8], p.masqueMontant, Qt::AlignRight);
     Band& pied = r->addBand(BandKind::PageFooter);
     pied.setHeight(6);
@@ -1007,7 +1020,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
             second = T("REIMPUTATION");
             secondMontant = montantListe(li.reimpute, li.rejete, false, p.masqueMontant);
         }
-        if (rev && p.exerciceCourant && !li.avoir.trimmed().isEmpty()) second = T("Avoir : ") + li.avoir.trimmed();
+        if (rev && p.exerciceCourant && !li.avoir.trimmed().isEmpty()) second = li.avoir.trimmed();
         std::vector<QVariant> v{li.rejete ? T("X") : QString(),
                        li.noBordereau,
                        li.noOrdre,
@@ -1047,8 +1060,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
     }
     for (const ColonneListe& c : colonnes)
         if (c.champ) champ(d, c.champ, c.x, 0.5, c.w - 1, {}, c.a);
-    d.addBox(QRectF(xRejet, 0.7, 3, 3), 0.2);
-    champ(d, "REJET", xRejet, 0.5, 3, {}, Qt::AlignHCenter).setBold(true);
+    caseRejet(d, xRejet);
     // The reimputation of a revenue line, or the credit note of a reversal, on a line of its own.
     Band& d2 = r->addBand(BandKind::Detail);
     d2.setHeight(4);
@@ -1164,8 +1176,13 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     d.setHeight(4.5);
     const char* const cols[] = {"BORDEREAU", "ORDRE",     "SERVICE",  "COMPTE",    "DATE", "REFERENCES",
                                 "DEBITEUR",  "REJET",     "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA"};
-    for (int i = 0; i < kMontant; ++i)
-        if (i != kRejet || !avecBordereau) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+    for (int i = 0; i < kMontant; ++i) {
+        if (i == kRejet) {
+            if (!avecBordereau) caseRejet(d, xs[i] + 2);
+        } else {
+            champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+        }
+    }
     champ(d, "MONTANT", xs[kMontant], 0.5, kLargeur - xs[kMontant], {}, Qt::AlignRight);
     Band& s = r->addBand(BandKind::Summary);
     s.setHeight(7);

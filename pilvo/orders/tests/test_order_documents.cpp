@@ -496,6 +496,31 @@ TEST_F(DocumentsOrdres, OnlyAReductionSlipHeadsItsReferenceColumnObjet) {
     }
 }
 
+// The slip prints a long reference whole: it wraps within its column, and the row grows to hold it
+// without running into the next row or its neighbours.
+TEST_F(DocumentsOrdres, TheSlipWrapsALongReferenceWhole) {
+    const char* reference = "LOCATION SALLE POLYVALENTE DU 12 AU 14 MARS CLUB DE JUDO DU 5E";
+    const auto ordres = Ordres({8, 9}, QDate(2024, 3, 15), "150.00", reference);
+    const TableDataSource vide = Vide();
+    const TDocumentOrdres doc = MettreEnPageOrdres(TFamilleOrdres::Recette, *ordres, vide, vide, nullptr, p, false, {});
+    ASSERT_GE(doc.sections.size(), 2u);
+    const QString pdf = dossier.filePath(QStringLiteral("bordereau.pdf"));
+    report::writePdf(*doc.sections[1]->render(), pdf);
+    const std::vector<Mot> mots = Mots(pdf);
+    QStringList lus;
+    for (const Mot& m : mots)
+        if (m.page == 1) lus << m.texte;
+    for (const QString& mot : QString::fromUtf8(reference).split(QLatin1Char(' ')))
+        EXPECT_GE(lus.count(mot), 2) << mot.toStdString() << "\n" << lus.join(' ').toStdString();
+    for (size_t i = 0; i < mots.size(); ++i)
+        for (size_t j = i + 1; j < mots.size(); ++j) {
+            if (mots[i].page != 1 || mots[j].page != 1) continue;
+            const QRectF commun = mots[i].boite.intersected(mots[j].boite);
+            EXPECT_FALSE(commun.width() > 0.5 && commun.height() > 0.5)
+                << mots[i].texte.toStdString() << " over " << mots[j].texte.toStdString();
+        }
+}
+
 // A statement of external invoices running over pages closes every page but the one of its total
 // with a rule at the page's foot; a statement on one page has none. Over more and more invoices the
 // total reaches the next page alone, and that page too is the one without the rule.

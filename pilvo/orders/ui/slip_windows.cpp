@@ -812,8 +812,8 @@ void TfrmVisuBordereauxOrdres::imprimerListeDuBordereau(std::int64_t bordereauId
         } else {
             main.LectureCoherente(imprimer);
         }
-    } catch (const std::exception& e) {
-        main.Log('I', T("PILVO : Erreur lors de l'édition de la liste des reversements : ") + T::fromUtf8(e.what()),
+    } catch (const std::exception&) {
+        main.Log('I', T("PILVO : Erreur lors de l'édition de la liste des reversements"),
                  T("TfrmVisuBordereauReversement.ActionEditionListeExecute"));
     }
 }
@@ -822,9 +822,12 @@ void TfrmVisuBordereauxOrdres::ActionExtraireExecute() {
     if (ledrin() && !famille_->ExtraitDansLedrin()) return;
     int information = 0, format = 1;
     QString chemin;
-    TfrmExtractions::ChoixExtraction(textes_.titreExtraction, textes_.aideExtraction, information,
-                                     famille_->AvecInformation(), false, format, chemin);
+    // Without a choice the dialog shows no information group and the general information is extracted.
+    const bool choix = famille_->AvecInformation();
+    TfrmExtractions::ChoixExtraction(textes_.titreExtraction, textes_.aideExtraction, information, choix,
+                                     choix && famille_->ExtractionGeneralePossible(Selection(true)), format, chemin);
     if (chemin.isEmpty()) return;
+    if (!choix) information = 0;
     famille_->ChoisirInformation(information);
     Extraire(chemin, format == 1);
 }

@@ -68,6 +68,9 @@ class TFamilleBordereaux {
     virtual int CodeFournisseur() const { return -1; }
     // The extraction dialog offers the information kind (general or market).
     virtual bool AvecInformation() const { return false; }
+    // Whether the extraction may still be of the general information under the selection `s` (the
+    // choice is otherwise locked on the second kind).
+    virtual bool ExtractionGeneralePossible(const TSelectionOrdres&) const { return true; }
     virtual void ChoisirInformation(int) {}
     // The information kind chosen last (0 general).
     virtual int Information() const { return 0; }

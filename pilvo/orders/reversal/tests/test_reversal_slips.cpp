@@ -16,7 +16,10 @@
 #include "db/testing/test_database.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/expenses/mandating/tests/documents_fixture.h"
+#include "pilvo/orders/order_documents.h"
 #include "pilvo/orders/reversal/reversal_slips.h"
+#include "platform/report/dataset_source.h"
+#include "platform/report/document.h"
 #include "platform/report/report_output.h"
 #include "platform/db/statement.h"
 
@@ -344,6 +347,26 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     EXPECT_FALSE(ordre.contains(QStringLiteral("REFERENCES DU DEBITEUR")));
     EXPECT_TRUE(ordre.contains(QStringLiteral("AV-9")));
     EXPECT_FALSE(ordre.contains(QStringLiteral("REV1 / AV-9")));
+    // The slip's reference column gives the reference alone.
+    EXPECT_TRUE(pages.value(2).contains(QStringLiteral("REV1"))) << pages.value(2).toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("REV1 /"))) << texte.toStdString();
+
+    // The general list: the credit note's number alone on the line under its order.
+    {
+        TSelectionReversements g;
+        dm->DefinirRequeteEditionListe(false, g);
+        db::Query& q = dm->tqEditionListe;
+        q.Open();
+        const auto liste = ConstruireListeReversements(report::DatasetSource(q), g.tri);
+        q.Close();
+        report::writePdf(*qor::pilvo::orders::CreerListeOrdres(liste, qor::pilvo::orders::TFamilleOrdres::Reversement,
+                                                               QString(), p)->render(),
+                         dir.filePath(QStringLiteral("liste.pdf")));
+        const QString general =
+            mandating_test::PdfPages(dir.filePath(QStringLiteral("liste.pdf"))).join(QLatin1Char('\f')).simplified();
+        EXPECT_TRUE(general.contains(QStringLiteral("AV-9"))) << general.toStdString();
+        EXPECT_FALSE(general.contains(QStringLiteral("Avoir")));
+    }
     EXPECT_TRUE(ordre.contains(p.etablissement.comptable.toUpper())) << ordre.toStdString();
     EXPECT_FALSE(ordre.contains(p.etablissement.comptable));
 
@@ -352,6 +375,19 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     dm->DefinirRequeteEditionListe(true, s);
     auto liste = CreerListeMarche(*dm, QString(), false, p);
     const auto rendu = liste->render();
+    // The reject column draws a check box on each row, and none once it is hidden with a slip.
+    const auto boites = [](const report::Document& rendue) {
+        int n = 0;
+        for (const report::Element& e : rendue.page(0).elements)
+            if (e.kind == report::Element::Kind::Box) ++n;
+        return n;
+    };
+    {
+        dm->DefinirRequeteEditionListe(true, s);
+        const auto avecBordereau = CreerListeMarche(*dm, QString(), true, p)->render();
+        EXPECT_EQ(boites(*rendu) - boites(*avecBordereau), 2);
+        dm->DefinirRequeteEditionListe(true, s);
+    }
     report::writePdf(*rendu, dir.filePath(QStringLiteral("marche.pdf")));
     const QString marche =
         mandating_test::PdfPages(dir.filePath(QStringLiteral("marche.pdf"))).join(QLatin1Char('\f')).simplified();

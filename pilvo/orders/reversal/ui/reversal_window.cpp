@@ -1,5 +1,7 @@
 #include "pilvo/orders/reversal/ui/reversal_window.h"
 
+#include <QDateEdit>
+
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/main_form.h"
@@ -41,6 +43,19 @@ bool porteSurDomaineOuActivite(const orders::TSelectionOrdres& s) {
     return false;
 }
 
+// A condition of the advanced selection on a service, a domain or an activity, kept while another
+// selection is in force: the extraction then stays on the market information.
+bool conditionAnalytiqueHorsAvancee(const orders::TSelectionOrdres& s) {
+    if (s.type == srAvancee) return false;
+    for (const objConditionSelection& c : s.conditions) {
+        if (c.critere < 0 || c.critere >= static_cast<int>(s.criteres.size())) continue;
+        const QString& l = s.criteres[static_cast<size_t>(c.critere)].libelle;
+        if (l == QLatin1String("Domaine") || l == QLatin1String("Activite") || l == QLatin1String("Service"))
+            return true;
+    }
+    return false;
+}
+
 class FamilleReversement : public orders::TFamilleBordereaux {
   public:
     // The general-accounting program has no procurement forecast: every market feature stays off there.
@@ -73,6 +88,9 @@ class FamilleReversement : public orders::TFamilleBordereaux {
     int CodeCompte() const override { return srCompte; }
     int CodeFournisseur() const override { return srFournisseur; }
     bool AvecInformation() const override { return epcp_; }
+    bool ExtractionGeneralePossible(const orders::TSelectionOrdres& s) const override {
+        return !conditionAnalytiqueHorsAvancee(s);
+    }
     void ChoisirInformation(int information) override { marche_ = information == 1; }
     int Information() const override { return marche_ ? 1 : 0; }
     TNoeudArbre ConstruireArbre() override { return dm_->ConstruireArbreBordereaux(); }
@@ -228,6 +246,8 @@ TfrmVisuBordereauxReversement::TfrmVisuBordereauxReversement(const QString& cont
           textes(), contexte, niveauAcces, parent) {
     // Whatever caption the caller gives, the window names the establishment it shows.
     setWindowTitle(T("Documents de Reversement - ") + Famille().Session().etablissementId);
+    // The reversal list's date strip shows its dates written out in full.
+    for (QDateEdit* d : {edDateDebut, edDateFin}) d->setDisplayFormat(T("dddd d MMMM yyyy"));
 }
 
 TdmBordereauxReversement& TfrmVisuBordereauxReversement::Module() {

@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QStringDecoder>
+#include <QtTest/QTest>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include "db/testing/test_database.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/advanced_selection_window.h"
+#include "framework/ui/extraction_window.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/expenses/mandating/tests/documents_fixture.h"
@@ -329,6 +332,11 @@ TEST_F(FenetreReversements, CaptionHintsAndAnEmptyGridToView) {
     Sql("DELETE FROM REVERSEMENTS");
     Ouvrir(QStringLiteral("PILVO"), 3);
     EXPECT_EQ(fenetre->windowTitle(), QStringLiteral("Documents de Reversement - 0750001A"));
+    // The date strip writes its dates out in full.
+    fenetre->edDateDebut->setDate(QDate(2024, 3, 15));
+    EXPECT_EQ(fenetre->edDateDebut->displayFormat(), QStringLiteral("dddd d MMMM yyyy"));
+    EXPECT_EQ(fenetre->edDateFin->displayFormat(), QStringLiteral("dddd d MMMM yyyy"));
+    EXPECT_TRUE(fenetre->edDateDebut->text().contains(QStringLiteral("15"))) << fenetre->edDateDebut->text().toStdString();
     EXPECT_EQ(fenetre->ActionEditionListe->statusTip(), QStringLiteral("Imprimer la liste des reversements"));
     EXPECT_EQ(fenetre->ActionEditionListe->toolTip(), QStringLiteral("Liste"));
     EXPECT_EQ(fenetre->ActionVisualiser->statusTip(), QStringLiteral("Visualiser un ordre de reversement"));
@@ -529,4 +537,108 @@ TEST_F(FenetreReversements, LeavingTheAmountRefreshesTheList) {
     QApplication::processEvents();
     EXPECT_EQ(fenetre->DBGrid_VisuListe->model()->rowCount(), 1);
     EXPECT_EQ(fenetre->edTotalgrille->text(), QStringLiteral("6.00"));
+}
+
+// The extraction dialog of a procurement establishment offers both kinds of information, the
+// general one first, and writes the kind chosen; an advanced condition on a service kept under
+// another selection locks it on the market information; an establishment without the procurement
+// forecast has no choice and extracts the general information.
+TEST_F(FenetreReversements, TheExtractionDialogOffersTheGeneralAndTheMarketInformation) {
+    ScopedMessageDialog scoped(messages);
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    struct Vu {
+        bool ouvert = false, groupe = false;
+        QList<bool> actifs, coches;
+    };
+    const QString fichier = dossier.filePath(QStringLiteral("extraction.xml"));
+    // Runs Extraire, clicks the information `choix` when it is >= 0, and returns the file written.
+    const auto extraire = [&](int choix, Vu& vu) {
+        QFile::remove(fichier);
+        QTimer::singleShot(0, [&vu, choix, fichier] {
+            auto* d = qobject_cast<TfrmExtractions*>(QApplication::activeModalWidget());
+            if (!d) return;
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Extraction des reversements"));
+            vu.ouvert = true;
+            vu.groupe = d->PnOptions()->isVisibleTo(d);
+            for (QRadioButton* b : d->InformationButtons()) {
+                vu.actifs << b->isEnabled();
+                vu.coches << b->isChecked();
+            }
+            if (choix >= 0) d->InformationButtons().at(choix)->click();
+            d->SetFormatIndex(kFormatXml);
+            d->SetFileChooser([fichier](QWidget*, const ExtractionSaveRequest&) { return std::optional<QString>(fichier); });
+            QTest::mouseClick(d->btParcourir(), Qt::LeftButton);
+            d->btExtraire()->isEnabled() ? QTest::mouseClick(d->btExtraire(), Qt::LeftButton) : d->reject();
+        });
+        fenetre->ActionExtraireExecute();
+        QFile f(fichier);
+        if (!f.open(QIODevice::ReadOnly)) return QString();
+        QStringDecoder utf16(QStringDecoder::Utf16);  // the extraction envelope's encoding
+        return QString(utf16(f.readAll()));
+    };
+
+    // Not a procurement establishment: no choice, the general information.
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    Vu sans;
+    const QString simple = extraire(-1, sans);
+    EXPECT_TRUE(sans.ouvert);
+    EXPECT_FALSE(sans.groupe);
+    EXPECT_TRUE(simple.contains(QStringLiteral("<DOMAINE"))) << simple.toStdString();
+    EXPECT_TRUE(simple.contains(QStringLiteral("PAPETERIE DUPONT")));
+
+    Sql("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+    Sql("INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE) VALUES "
+        "(1, '0750001A', 'R01', 'Papeterie', 'F')");
+    Sql("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE) VALUES "
+        "(1, '0750001A', 'MAPA', 'Procédure adaptée')");
+    Sql("INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, RUBRIQUE_MARCHE_ID, "
+        "PROCEDURE_ACHAT_ID) VALUES (1, '0750001A', 1, 1)");
+    Sql("UPDATE REVERSEMENTS SET MARCHE = 'O' WHERE REVERSEMENT_ID = 1");
+    Sql("INSERT INTO REVERSEMENT_SUR_MARCHE (REVERSEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+        "(1, 1, 'O', 18.50)");
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    Vu general;
+    const QString gene = extraire(0, general);
+    EXPECT_TRUE(general.groupe);
+    EXPECT_EQ(general.actifs, (QList<bool>{true, true}));
+    EXPECT_EQ(general.coches, (QList<bool>{true, false}));
+    EXPECT_TRUE(gene.contains(QStringLiteral("<DOMAINE"))) << gene.toStdString();
+    EXPECT_FALSE(gene.contains(QStringLiteral("<CATEGORIE")));
+    Vu marches;
+    const QString marche = extraire(1, marches);
+    EXPECT_TRUE(marche.contains(QStringLiteral("<CATEGORIE>Fournitures"))) << marche.toStdString();
+    EXPECT_FALSE(marche.contains(QStringLiteral("<DOMAINE")));
+
+    // A condition on the service, kept while "Tout" is in force: locked on the market information.
+    int avancee = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srAvancee) avancee = i;
+    const CritereList criteres = fenetre->Module().CriteresSelection(true);
+    QTimer::singleShot(0, [&criteres] {
+        auto* d = qobject_cast<TfrmAdage*>(QApplication::activeModalWidget());
+        if (!d) return;
+        d->actAjouter->trigger();
+        for (std::size_t i = 0; i < criteres.size(); ++i)
+            if (criteres[i].libelle == QStringLiteral("Service")) d->rgCriteres->button(static_cast<int>(i))->click();
+        d->rgOperateurs->button(opCommencePar)->click();
+        d->cbValeur1->setEditText(QStringLiteral("AP"));
+        d->btOkEdition->click();
+        d->btOk->click();
+        if (d->isVisible()) d->reject();
+    });
+    fenetre->cbSelection->setCurrentIndex(avancee);
+    Vu avancee0;
+    const QString sousAvancee = extraire(0, avancee0);
+    EXPECT_TRUE(sousAvancee.contains(QStringLiteral("<DOMAINE"))) << "the advanced selection itself keeps the choice";
+    EXPECT_EQ(avancee0.actifs, (QList<bool>{true, true}));
+    fenetre->cbSelection->setCurrentIndex(0);
+    Vu verrou;
+    const QString verrouille = extraire(-1, verrou);
+    EXPECT_EQ(verrou.actifs, (QList<bool>{false, false}));
+    EXPECT_EQ(verrou.coches, (QList<bool>{false, true}));
+    EXPECT_TRUE(verrouille.contains(QStringLiteral("<CATEGORIE>Fournitures"))) << verrouille.toStdString();
+    EXPECT_FALSE(state->dm->InTransaction());
 }
