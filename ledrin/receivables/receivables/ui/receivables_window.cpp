@@ -381,8 +381,10 @@ void TfrmVisuCreances::Add() {
         compteCreation_ = f.CompteChoisi();
         RefreshData();
         Positionner(f.CreanceId());
-    } else
+    } else {
         RefreshData();
+        Parcourir(0);  // a cancelled creation goes back to the list's first row
+    }
 }
 
 void TfrmVisuCreances::Modify() {
@@ -460,8 +462,10 @@ void TfrmVisuCreances::Delete() {
         RefreshData();
         return;
     } catch (const std::exception& e) {
+        // Nothing was written; the user is told in the program's words, the server's are logged.
         dmMain()->Log('E', L("LEDR : Erreur à la suppression de la créance.") + QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmVisuCreances.Delete"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(249), mtWarning, mbOKOnly, 0);
         RefreshData();
         return;
     }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include "db/testing/test_database.h"
@@ -322,6 +323,65 @@ TEST_F(Fenetres, ACancellationMeetingAnotherWorkstationSaysSoAndLogsWhy) {
     EXPECT_TRUE(journalise);
     EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "N");
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
+}
+
+// The server refuses the cancellation for a reason of its own: the user is told in the program's
+// words (message 249), never the server's; the reason is logged and nothing is written.
+TEST_F(Fenetres, ACancellationTheServerRefusesIsToldInTheProgramsWords) {
+    const auto id = creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id);
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_REFUS_ANNULATION BEFORE INSERT ON VERSIONS_CREANCES FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'"));
+    struct Fin {
+        std::unique_ptr<qor::db::Connection>& admin;
+        ~Fin() { admin->Execute(QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_ANNULATION")); }
+    } fin{admin};
+    poste.log.clear();
+    boite.Clear();
+    boite.QueueAnswer(qor::mrYes);
+    w->ActionSupprimer->trigger();
+    ASSERT_EQ(boite.Messages().size(), 2u);  // the question, then the failure
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(249));
+    for (const auto& m : boite.Messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("refus du serveur"))) << m.text.toStdString();
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.niveau == 'E' && l.tag == QStringLiteral("TfrmVisuCreances.Delete") &&
+                      l.texte.startsWith(QString::fromUtf8("LEDR : Erreur à la suppression de la créance.")) &&
+                      l.texte.contains(QStringLiteral("refus du serveur"));
+    EXPECT_TRUE(journalise);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "N");
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
+}
+
+// A creation the user cancels takes the list back to its first row, wherever it stood.
+TEST_F(Fenetres, ACancelledCreationReturnsTheListToItsFirstRow) {
+    const auto premiere = creer();
+    creer(Currency::fromUnits(30));
+    const auto derniere = creer(Currency::fromUnits(40));
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->dsGrilleVisu->rowCount(), 3);
+    w->Positionner(derniere);
+    ASSERT_EQ(w->GetIdCourant(), derniere);
+    bool annulee = false;
+    QTimer attente;
+    QObject::connect(&attente, &QTimer::timeout, [&] {
+        if (auto* f = qobject_cast<TfrmDetailCreance*>(QApplication::activeModalWidget())) {
+            attente.stop();
+            f->btAnnuler->click();
+            annulee = true;
+        }
+    });
+    attente.start(10);
+    w->ActionAjouter->trigger();
+    attente.stop();
+    ASSERT_TRUE(annulee);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 3);
+    EXPECT_EQ(w->GetIdCourant(), premiere);
+    EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 0);
 }
 
 // A list the base cannot give is told in the program's words (message 315), the reason logged.
