@@ -256,6 +256,9 @@ void TfrmVisuCreances::presenterColonnes() {
     dsGrilleVisu->SetColumnTitle(kColonnePrelevement, L("Prélèv."));
     dsGrilleVisu->SetColumnAlignment(kColonnePrelevement, Qt::AlignCenter);
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
+    // A whole row is selected: a header that highlights the selection would draw every title in bold,
+    // wider than the width each column is given for its title.
+    h->setHighlightSections(false);
     h->setSectionHidden(0, true);
     for (int c = 9; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, c != kColonnePrelevement);
     // A receivable number is read whole ("18CB110000051"), and so is the longest one read.

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QStyle>
 #include <QTimer>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "framework/ui/entry_abandon.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/whole_titles.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/receivables/ui/receivables_window.h"
@@ -382,6 +384,30 @@ TEST_F(Fenetres, ACancelledCreationReturnsTheListToItsFirstRow) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 3);
     EXPECT_EQ(w->GetIdCourant(), premiere);
     EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 0);
+}
+
+// At 1000 pixels, the window's narrowest opening size, every title of the list reads whole, the
+// debtor's that takes the grid's free width too.
+TEST_F(Fenetres, TheListsTitlesReadWholeAtAThousandPixels) {
+    creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->resize(1000, 700);
+    w->show();
+    QTest::qWait(50);
+    QHeaderView* h = w->DBGrid_VisuListe->horizontalHeader();
+    // The titles as the header paints them: in bold when it highlights the selected row's sections.
+    QFont police = h->font();
+    police.setBold(h->highlightSections());
+    const QFontMetrics fm(police);
+    const int marges = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (int c = 1; c < w->dsGrilleVisu->columnCount(); ++c) {
+        if (h->isSectionHidden(c)) continue;
+        const QString titre = w->dsGrilleVisu->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(h->sectionSize(c), qor::LargeurLigneTitre(fm, titre, h->defaultAlignment()) + marges) << titre.toStdString();
+    }
+    EXPECT_EQ(w->dsGrilleVisu->headerData(8, Qt::Horizontal).toString(), QString::fromUtf8("Responsable/débiteur"));
+    EXPECT_LE(h->sectionViewportPosition(8) + h->sectionSize(8), h->viewport()->width()) << "the debtor's column is off the grid";
 }
 
 // A list the base cannot give is told in the program's words (message 315), the reason logged.
