@@ -96,7 +96,7 @@ Band& page(report::Report& r) {
 // wraps to at its width.
 double texte(Band& b, const QString& t, double y, double h = 5, bool gras = false, double x = 0, double w = kLargeur) {
     const auto [hauteur, lignes] = mesure(t, w, gras);
-    auto& i = lignes > 1 ? b.addMemo(t, QRectF(x, y, w, h)) : b.addText(t, QRectF(x, y, w, h));
+    auto& i = lignes > 1 || t.size() > 100 ? b.addMemo(t, QRectF(x, y, w, h)) : b.addText(t, QRectF(x, y, w, h));
     i.setBold(gras);
     return y + std::max(h, hauteur);
 }

@@ -137,6 +137,8 @@ TEST(Impressions, NoTextOfALetterPrintsOverAnother) {
                {"autorisation", CreerAutorisationsPoursuite(creances, s)}};
     for (const auto& c : cas) {
         const auto doc = c.report->render();
+        // Nor is a fixed text cut by its box.
+        EXPECT_TRUE(doc->cutTexts().isEmpty()) << c.nom << ": " << doc->cutTexts().join(QLatin1Char('\n')).toStdString();
         for (int p = 0; p < doc->pageCount(); ++p) {
             std::vector<const qor::report::Element*> textes;
             for (const auto& e : doc->page(p).elements)
