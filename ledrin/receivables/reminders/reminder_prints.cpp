@@ -2,9 +2,11 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
+#include <utility>
 
 #include "framework/tools.h"
 #include "platform/report/data_source.h"
+#include "platform/report/document.h"
 
 namespace qor::ledrin::reminders {
 
@@ -17,16 +19,39 @@ constexpr double kLargeur = 190;
 // The origin of the template preview's one letter: every row of the extract, named.
 constexpr const char* kModele = "*";
 
+// Every letter's page and font.
+void miseEnPage(report::Report& r) {
+    r.pageSetup().orientation = report::Orientation::Portrait;
+    r.pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    QFont police = r.defaultFont();
+    police.setPointSizeF(9);
+    r.setDefaultFont(police);
+}
+
+// The height (mm) a text takes wrapped at `largeur` in the letters' font, and its number of lines,
+// as the report engine lays it out: the engine alone knows where it breaks the lines.
+std::pair<double, int> mesure(const QString& t, double largeur, bool gras) {
+    report::Report r;
+    miseEnPage(r);
+    r.addBand(report::BandKind::Title).addMemo(t, QRectF(0, 0, largeur, 0.1)).setBold(gras);
+    const auto doc = r.render();
+    double haut = 0, bas = 0;
+    int lignes = 0;
+    for (const auto& e : doc->page(0).elements) {
+        if (e.kind != report::Element::Kind::Text || e.text.isEmpty()) continue;
+        haut = lignes == 0 ? e.rect.top() : std::min(haut, e.rect.top());
+        bas = std::max(bas, e.rect.bottom());
+        ++lignes;
+    }
+    return {bas - haut, lignes};
+}
+
 std::unique_ptr<report::Report> nouveau(const QString& titre, const QString& document,
                                         const std::vector<CreanceRelancee>& creances) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(titre);
     r->setDocumentName(document);
-    r->pageSetup().orientation = report::Orientation::Portrait;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police = r->defaultFont();
-    police.setPointSizeF(9);
-    r->setDefaultFont(police);
+    miseEnPage(*r);
     auto lignes = std::make_unique<report::TableDataSource>(
         QStringList{QStringLiteral("CLE"), QStringLiteral("NUMERO"), QStringLiteral("REFERENCE"), QStringLiteral("DEBITEUR"),
                     QStringLiteral("ADRESSE_1"), QStringLiteral("ADRESSE_2"), QStringLiteral("VILLE"), QStringLiteral("NATURE"),
@@ -67,11 +92,13 @@ Band& page(report::Report& r) {
     return g.header();
 }
 
+// A text at `y` given at least `h` mm; what follows goes below its last line, however many lines it
+// wraps to at its width.
 double texte(Band& b, const QString& t, double y, double h = 5, bool gras = false, double x = 0, double w = kLargeur) {
-    // A long sentence wraps inside its frame.
-    auto& i = t.size() > 100 ? b.addMemo(t, QRectF(x, y, w, h)) : b.addText(t, QRectF(x, y, w, h));
+    const auto [hauteur, lignes] = mesure(t, w, gras);
+    auto& i = lignes > 1 || t.size() > 100 ? b.addMemo(t, QRectF(x, y, w, h)) : b.addText(t, QRectF(x, y, w, h));
     i.setBold(gras);
-    return y + h;
+    return y + std::max(h, hauteur);
 }
 
 // The letters' header: the agency, its address under its name, then the establishment the letter
@@ -151,8 +178,9 @@ std::unique_ptr<report::Report> lettres(const std::vector<CreanceRelancee>& crea
     if (eleves) ligne({}, QStringLiteral("LIBELLE_6"), QStringLiteral("VALEUR_6"));
     y += 5;
     if (amiable) {
+        // The template's body keeps its room for twenty lines, and pushes the rest down when longer.
         b.addMemo(texteModele, QRectF(0, y, kLargeur, 5));
-        y += 20 * 4.5;
+        y += std::max(20 * 4.5, mesure(texteModele, kLargeur, false).first);
     } else {
         for (const QString& l :
              {QStringLiteral("Madame, Monsieur,"), L("Sauf erreur ou omission, vous n'avez pas encore acquitté la somme figurant ci-dessus."),
@@ -250,7 +278,7 @@ std::unique_ptr<report::Report> CreerAutorisationsPoursuite(const std::vector<Cr
         const char* champ;
         double x, w;
     } cols[] = {{"Débiteur", "DEBITEUR", 0, 52}, {"Montant", "RESTE", 52, 30}, {"Nature de la créance", "NATURE_CREANCE", 82, 50},
-                {"Observations de l'ordonnateur", nullptr, 132, 58}};
+                {"Observations de \nl'ordonnateur", nullptr, 132, 58}};
     for (const auto& c : cols) {
         auto& t = b.addText(QString::fromUtf8(c.titre), QRectF(c.x, y + 4, c.w, 8));
         t.setBold(true);
@@ -259,6 +287,8 @@ std::unique_ptr<report::Report> CreerAutorisationsPoursuite(const std::vector<Cr
             auto& f = b.addField(QString::fromLatin1(c.champ), QRectF(c.x, y + 12, c.w, 14));
             f.setFrame(report::Frame::all());
             f.setWordWrap(true);  // the nature: reference, number and nature, one a line
+        } else {
+            b.addBox(QRectF(c.x, y + 12, c.w, 14));  // where the authorising officer writes
         }
     }
     y += 30;

@@ -256,6 +256,9 @@ void TfrmVisuCreances::presenterColonnes() {
     dsGrilleVisu->SetColumnTitle(kColonnePrelevement, L("Prélèv."));
     dsGrilleVisu->SetColumnAlignment(kColonnePrelevement, Qt::AlignCenter);
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
+    // A whole row is selected: a header that highlights the selection would draw every title in bold,
+    // wider than the width each column is given for its title.
+    h->setHighlightSections(false);
     h->setSectionHidden(0, true);
     for (int c = 9; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, c != kColonnePrelevement);
     // A receivable number is read whole ("18CB110000051"), and so is the longest one read.
@@ -381,8 +384,10 @@ void TfrmVisuCreances::Add() {
         compteCreation_ = f.CompteChoisi();
         RefreshData();
         Positionner(f.CreanceId());
-    } else
+    } else {
         RefreshData();
+        Parcourir(0);  // a cancelled creation goes back to the list's first row
+    }
 }
 
 void TfrmVisuCreances::Modify() {
@@ -460,8 +465,10 @@ void TfrmVisuCreances::Delete() {
         RefreshData();
         return;
     } catch (const std::exception& e) {
+        // Nothing was written; the user is told in the program's words, the server's are logged.
         dmMain()->Log('E', L("LEDR : Erreur à la suppression de la créance.") + QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmVisuCreances.Delete"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(249), mtWarning, mbOKOnly, 0);
         RefreshData();
         return;
     }

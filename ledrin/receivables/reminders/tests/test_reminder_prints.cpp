@@ -108,3 +108,48 @@ TEST(Impressions, ATemplateShowsItsBodyWithPlaceholdersOnly) {
     EXPECT_FALSE(textes.contains(QString::fromUtf8("à"))) << tout.toStdString();
     EXPECT_FALSE(tout.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) << tout.toStdString();
 }
+
+// Every text of a letter flows below the one before it, whatever its number of lines: the notice's
+// costs paragraph, the bailiff letter's recovery costs, a long template body and a long officer's
+// title, on every page of every letter.
+TEST(Impressions, NoTextOfALetterPrintsOverAnother) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_reminder_prints";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    const std::vector<CreanceRelancee> creances{{QStringLiteral("18CB200000010"), QStringLiteral("CANTINE"), QStringLiteral("DEBITEUR 1"),
+                                                 QStringLiteral("1 RUE HAUTE"), QString(), QStringLiteral("75005"), QStringLiteral("PARIS"),
+                                                 QStringLiteral("FRAIS SCOLAIRES"), qor::Currency::fromUnits(12), QDate(2018, 5, 2)}};
+    Signataire s{QStringLiteral("AGENCE COMPTABLE DU LYCEE"), QStringLiteral("M. DURAND"), QStringLiteral("3 RUE DES ECOLES"),
+                 QString(), QStringLiteral("75005"), QStringLiteral("PARIS"), QStringLiteral("LYCEE AGENCE"),
+                 QStringLiteral("DDFIP PARIS"), QStringLiteral("FR76 1007 1750 0000 0010 0001 122"), QDate(2018, 6, 15)};
+    s.libelleComptable = QStringLiteral("Agent comptable du groupement comptable des lycees et colleges de la ville");
+    QString corps;
+    for (int i = 1; i <= 40; ++i) corps += QStringLiteral("Ligne %1 du modele de relance amiable.\n").arg(i);
+    const struct {
+        const char* nom;
+        std::unique_ptr<qor::report::Report> report;
+    } cas[] = {{"avis", CreerLettresRelance(creances, GenreLettre::AvisAvantPoursuite, QString(), s)},
+               {"amiable", CreerLettresRelance(creances, GenreLettre::RelanceAmiable, corps, s)},
+               {"huissier", CreerAvisHuissier(creances, s)},
+               {"autorisation", CreerAutorisationsPoursuite(creances, s)}};
+    for (const auto& c : cas) {
+        const auto doc = c.report->render();
+        // Nor is a fixed text cut by its box.
+        EXPECT_TRUE(doc->cutTexts().isEmpty()) << c.nom << ": " << doc->cutTexts().join(QLatin1Char('\n')).toStdString();
+        for (int p = 0; p < doc->pageCount(); ++p) {
+            std::vector<const qor::report::Element*> textes;
+            for (const auto& e : doc->page(p).elements)
+                if (e.kind == qor::report::Element::Kind::Text && !e.text.trimmed().isEmpty()) textes.push_back(&e);
+            for (size_t i = 0; i < textes.size(); ++i)
+                for (size_t j = i + 1; j < textes.size(); ++j) {
+                    const QRectF commun = textes[i]->rect.intersected(textes[j]->rect);
+                    EXPECT_FALSE(commun.width() > 0.05 && commun.height() > 0.05)
+                        << c.nom << " page " << p + 1 << ": \"" << textes[i]->text.toStdString() << "\" over \""
+                        << textes[j]->text.toStdString() << "\"";
+                }
+        }
+    }
+}

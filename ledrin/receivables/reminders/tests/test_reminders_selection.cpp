@@ -189,13 +189,18 @@ TEST_F(Selection, TwoUsersPrintingTheSameRemindersRecordTheStepOnce) {
 
 namespace {
 
-QStringList pagesPdf(qor::report::Report& r, const QString& pdf) {
+// The letters are laid out with the fonts of a graphical application, as the program runs them.
+void appGui() {
     if (!qApp) {
         static int argc = 1;
         static char nom[] = "test_reminders_selection";
         static char* argv[] = {nom, nullptr};
         new QGuiApplication(argc, argv);
     }
+}
+
+QStringList pagesPdf(qor::report::Report& r, const QString& pdf) {
+    appGui();
     qor::report::writePdf(*r.render(), pdf);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -213,6 +218,7 @@ QStringList pagesPdf(qor::report::Report& r, const QString& pdf) {
 // class and the trip or the quarter, and, the establishment being paid online, only the block with
 // the online payment; the authorisation's nature gives reference, number and nature.
 TEST_F(Selection, TheLetterShowsTheAgencyTheExtractAndTheOnlinePayment) {
+    appGui();
     Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990050"));
     Sql(QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, IBAN, BIC) VALUES "
                        "(990050, '0750002B', '10071750000000100001122', 'FR7610071750000000100001122', 'TRPUFRP1')"));

@@ -1,5 +1,6 @@
 #include "ledrin/receivables/reminders/ui/reminders_wizard.h"
 
+#include <algorithm>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/child_window_host.h"
+#include "framework/ui/detail_window.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 #include "framework/ui/main_form.h"
@@ -50,7 +52,7 @@ TfrmDetailEnvoiAvis::TfrmDetailEnvoiAvis(TdmAssistEditRelancesContentieux& dm, c
     : QDialog(parent), dm_(dm), creanceId_(ligne.creanceId) {
     setObjectName(QStringLiteral("frmDetailEnvoiAvis"));
     const bool modification = ligne.dateEnvoiAvis.isValid();
-    setWindowTitle((modification ? QStringLiteral("Modification ") : QStringLiteral("Ajout ")) +
+    setWindowTitle(TfrmCModeleDetail::CaptionOf(modification ? fmModification : fmAjout) +
                    QStringLiteral("envoi de l'avis avant poursuite hors QOR"));
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
@@ -59,6 +61,8 @@ TfrmDetailEnvoiAvis::TfrmDetailEnvoiAvis(TdmAssistEditRelancesContentieux& dm, c
     edEcheance = lecture(this);
     edMontant = lecture(this);
     edEtablissement->setText(etablissement);
+    // The establishment's code and name read whole at the dialog's opening size.
+    edEtablissement->setMinimumWidth(edEtablissement->fontMetrics().horizontalAdvance(etablissement) + 16);
     edReference->setText(ligne.impression.reference);
     edEcheance->setText(dateCourte(ligne.dateEcheance));
     edMontant->setText(MontantToStr(ligne.impression.reste));
@@ -205,8 +209,13 @@ TfrmAssistEditRelancesContentieux::TfrmAssistEditRelancesContentieux(TdmMain& dm
     lvCreances->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvCreances->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvCreances->verticalHeader()->hide();
-    for (const auto& [colonne, largeur] : {std::pair{0, 128}, std::pair{1, 70}, std::pair{2, 78}, std::pair{3, 70}, std::pair{4, 40}})
-        lvCreances->setColumnWidth(colonne, largeur);
+    // Each column holds its title, and the two dates' columns a whole date with its year.
+    const int date = lvCreances->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 12;
+    for (const auto& [colonne, largeur] : {std::pair{0, 128}, std::pair{1, 70}, std::pair{2, 78}, std::pair{3, 70}, std::pair{4, 40}}) {
+        const int entete = lvCreances->horizontalHeader()->fontMetrics().horizontalAdvance(
+                              lvCreances->horizontalHeaderItem(colonne)->text()) + 16;
+        lvCreances->setColumnWidth(colonne, std::max({largeur, entete, colonne == 1 || colonne == 3 ? date : 0}));
+    }
     l->addWidget(lvCreances);
     pmCreances = new QMenu(lvCreances);
     acModifier = pmCreances->addAction(QStringLiteral("Modifier"));
@@ -502,7 +511,9 @@ void TfrmAssistEditRelancesContentieux::Executer() {
         main_.Log('I', main_.GetMessageTexte(422), QStringLiteral("frmAssistEditRelancesContentieux.executer"));
     } catch (const std::exception& e) {
         // The recording is one transaction: nothing of it stays.
+        // The user is told in the program's words; the cause goes to the log only.
         lbResultat->setText(L("L'édition a échoué."));
+        MessageDlgQOR(main_.GetMessageTexte(396), mtWarning, mbOKOnly, 0);
         main_.Log('W', main_.GetMessageTexte(396) + QLatin1Char(' ') + QString::fromUtf8(e.what()),
                   QStringLiteral("frmAssistEditRelancesContentieux.executer"));
     }

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QTimer>
 #include <QTest>
 
 #include "db/testing/test_database.h"
@@ -21,6 +23,7 @@
 #include "framework/ui/entry_abandon.h"
 #include "framework/ui/entry_limit.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/whole_titles.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/receivables/ui/receivables_window.h"
@@ -322,6 +325,89 @@ TEST_F(Fenetres, ACancellationMeetingAnotherWorkstationSaysSoAndLogsWhy) {
     EXPECT_TRUE(journalise);
     EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "N");
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
+}
+
+// The server refuses the cancellation for a reason of its own: the user is told in the program's
+// words (message 249), never the server's; the reason is logged and nothing is written.
+TEST_F(Fenetres, ACancellationTheServerRefusesIsToldInTheProgramsWords) {
+    const auto id = creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(id);
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_REFUS_ANNULATION BEFORE INSERT ON VERSIONS_CREANCES FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'"));
+    struct Fin {
+        std::unique_ptr<qor::db::Connection>& admin;
+        ~Fin() { admin->Execute(QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_ANNULATION")); }
+    } fin{admin};
+    poste.log.clear();
+    boite.Clear();
+    boite.QueueAnswer(qor::mrYes);
+    w->ActionSupprimer->trigger();
+    ASSERT_EQ(boite.Messages().size(), 2u);  // the question, then the failure
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(249));
+    for (const auto& m : boite.Messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("refus du serveur"))) << m.text.toStdString();
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.niveau == 'E' && l.tag == QStringLiteral("TfrmVisuCreances.Delete") &&
+                      l.texte.startsWith(QString::fromUtf8("LEDR : Erreur à la suppression de la créance.")) &&
+                      l.texte.contains(QStringLiteral("refus du serveur"));
+    EXPECT_TRUE(journalise);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "N");
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
+}
+
+// A creation the user cancels takes the list back to its first row, wherever it stood.
+TEST_F(Fenetres, ACancelledCreationReturnsTheListToItsFirstRow) {
+    const auto premiere = creer();
+    creer(Currency::fromUnits(30));
+    const auto derniere = creer(Currency::fromUnits(40));
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->dsGrilleVisu->rowCount(), 3);
+    w->Positionner(derniere);
+    ASSERT_EQ(w->GetIdCourant(), derniere);
+    bool annulee = false;
+    QTimer attente;
+    QObject::connect(&attente, &QTimer::timeout, [&] {
+        if (auto* f = qobject_cast<TfrmDetailCreance*>(QApplication::activeModalWidget())) {
+            attente.stop();
+            f->btAnnuler->click();
+            annulee = true;
+        }
+    });
+    attente.start(10);
+    w->ActionAjouter->trigger();
+    attente.stop();
+    ASSERT_TRUE(annulee);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 3);
+    EXPECT_EQ(w->GetIdCourant(), premiere);
+    EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 0);
+}
+
+// At 1000 pixels, the window's narrowest opening size, every title of the list reads whole, the
+// debtor's that takes the grid's free width too.
+TEST_F(Fenetres, TheListsTitlesReadWholeAtAThousandPixels) {
+    creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->resize(1000, 700);
+    w->show();
+    QTest::qWait(50);
+    QHeaderView* h = w->DBGrid_VisuListe->horizontalHeader();
+    // The titles as the header paints them: in bold when it highlights the selected row's sections.
+    QFont police = h->font();
+    police.setBold(h->highlightSections());
+    const QFontMetrics fm(police);
+    const int marges = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (int c = 1; c < w->dsGrilleVisu->columnCount(); ++c) {
+        if (h->isSectionHidden(c)) continue;
+        const QString titre = w->dsGrilleVisu->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(h->sectionSize(c), qor::LargeurLigneTitre(fm, titre, h->defaultAlignment()) + marges) << titre.toStdString();
+    }
+    EXPECT_EQ(w->dsGrilleVisu->headerData(8, Qt::Horizontal).toString(), QString::fromUtf8("Responsable/débiteur"));
+    EXPECT_LE(h->sectionViewportPosition(8) + h->sectionSize(8), h->viewport()->width()) << "the debtor's column is off the grid";
 }
 
 // A list the base cannot give is told in the program's words (message 315), the reason logged.

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/tests/support_application.h"
@@ -159,6 +160,9 @@ TEST_F(Assistant, AnAuthorisationNeedsANoticeSentFirst) {
     EXPECT_EQ(pages, (std::vector<int>{1, 3, 4}));  // no template page
     w->btNextClick();
     ASSERT_EQ(w->lvCreances->rowCount(), 2);
+    // The due date is read whole, its year too.
+    EXPECT_EQ(w->lvCreances->item(0, 1)->text().size(), 10);
+    EXPECT_GE(w->lvCreances->columnWidth(1), w->lvCreances->fontMetrics().horizontalAdvance(w->lvCreances->item(0, 1)->text()) + 8);
     const int ligneSansAvis = w->lvCreances->item(0, 0)->text() == QStringLiteral("SANS AVIS") ? 0 : 1;
     w->lvCreances->selectAll();
     w->btNextClick();  // a receivable at step 0 cannot be kept
@@ -170,6 +174,11 @@ TEST_F(Assistant, AnAuthorisationNeedsANoticeSentFirst) {
     ASSERT_TRUE(w->ModifierPossible());
     // A date after the working date is refused, the dialog stays; the working date is kept.
     w->SetExecuteur([&](TfrmDetailEnvoiAvis& f) {
+        // A date entered for the first time: the dialog is in creation, its establishment read whole.
+        EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Création envoi de l'avis avant poursuite hors QOR"));
+        f.adjustSize();
+        EXPECT_EQ(f.edEtablissement->text(), QStringLiteral("0750002B - COLLEGE VOLTAIRE"));
+        EXPECT_GE(f.edEtablissement->width(), f.edEtablissement->fontMetrics().horizontalAdvance(f.edEtablissement->text()) + 12);
         EXPECT_EQ(f.deEnvoi->date(), QDate(2018, 6, 15));
         f.deEnvoi->setMaximumDate(QDate(2018, 12, 31));
         f.deEnvoi->setDate(QDate(2018, 6, 16));
@@ -365,4 +374,31 @@ TEST_F(Assistant, AReceivableCancelledMeanwhileIsNotReminded) {
     EXPECT_EQ(w->lbResultat->text(), QString::fromUtf8("L'édition est correctement effectuée"));
     EXPECT_EQ(texte.count(QString::fromUtf8("Par remise de chèque")), 1) << texte.toStdString();
     EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CREANCE_ID) FROM EDITIONS_CONTENTIEUX")), QString::number(gardee));
+}
+
+// The recording meets a refusal of the server after the letters were printed: the user is told in the
+// program's words (message 396), never the server's; the cause is logged and no step is recorded.
+TEST_F(Assistant, AFailedRunIsToldInTheProgramsWordsAndRecordsNothing) {
+    creance("A", "2018-03-01");
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("CREATE TRIGGER ZZ_REFUS_EDITION BEFORE INSERT ON EDITIONS_CONTENTIEUX FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus du serveur'"));
+    struct Fin {
+        std::unique_ptr<qor::db::Connection>& admin;
+        ~Fin() { admin->Execute(QStringLiteral("DROP TRIGGER IF EXISTS ZZ_REFUS_EDITION")); }
+    } fin{admin};
+    poste.log.clear();
+    boite.Clear();
+    const QString texte = imprimer(&TfrmAssistEditRelancesContentieux::rbRelance);
+    EXPECT_FALSE(texte.isEmpty());
+    EXPECT_EQ(resultat, QString::fromUtf8("L'édition a échoué."));
+    ASSERT_FALSE(boite.Messages().empty());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(396));
+    for (const auto& m : boite.Messages()) EXPECT_FALSE(m.text.contains(QStringLiteral("refus du serveur"))) << m.text.toStdString();
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.tag == QStringLiteral("frmAssistEditRelancesContentieux.executer") &&
+                      l.texte.startsWith(poste.dm->GetMessageTexte(396)) && l.texte.contains(QStringLiteral("refus du serveur"));
+    EXPECT_TRUE(journalise);
+    EXPECT_EQ(etapes(1), 0);
 }
