@@ -34,6 +34,7 @@ struct TMembre {
     const char* logCheck;
     int elargie;
     const char* objet;  // what the operations are named after: "Supprimer" + objet
+    const char* controle;  // the check's own name, agreed with its object
 };
 
 const TMembre kMembres[] = {
@@ -41,41 +42,41 @@ const TMembre kMembres[] = {
      "LIBELLE", "Libellé point de livraison dupliqué", "Libellé point de livraison dupliqué",
      "PILVO : Erreur à la création d'un point de livraison : ", "PILVO : Erreur à la modification d'un point de livraison : ",
      "PILVO : Erreur à la suppression d'un point de livraison - ", "Pilvo : Erreur à la lecture des infos d'un point de livraison",
-     0, "PointLivraison"},
+     0, "PointLivraison", "InfosPointLivraisonCourantInchangees"},
     {TParametre::Message, "TABMESSAGES", "MESSAGES", "MESSAGE_ID", "LIBELLE", "LIBELLE", false, "LIBELLE",
      "Libellé message dupliqué", "Libellé message dupliqué", "PILVO : Erreur à la création d'un message : ",
      "PILVO : Erreur à la modification d'un message : ", "PILVO : Erreur à la suppression d'un message - ",
-     "Pilvo : Erreur à la lecture des infos d'un message", 0, "Message"},
+     "Pilvo : Erreur à la lecture des infos d'un message", 0, "Message", "InfosMessageCourantInchangees"},
     {TParametre::Signataire, "TABSIGNATAIRES", "SIGNATAIRES", "SIGNATAIRE_ID", "NOM, GRADE", "NOM", false, "NOM,GRADE",
      "Nom signataire dupliqué", "Nom signataire dupliqué", "PILVO : Erreur à la création d'un signataire : ",
      "PILVO : Erreur à la modification d'un signataire : ", "PILVO : Erreur à la suppression d'un signataire - ",
-     "Pilvo : Erreur à la lecture des infos d'un signataire", 0, "Signataire"},
+     "Pilvo : Erreur à la lecture des infos d'un signataire", 0, "Signataire", "InfosSignataireCourantInchangees"},
     {TParametre::Destinataire, "TABDESTINATAIRES", "DESTINATAIRES", "DESTINATAIRE_ID", "LIBELLE", "LIBELLE", false,
      "LIBELLE", "Libellé destinataire dupliqué", "Libellé destinataire dupliqué",
      "PILVO : Erreur à la création d'un destinataire : ", "PILVO : Erreur à la modification d'un destinataire : ",
      "PILVO : Erreur à la suppression d'un destinataire - ", "Pilvo : Erreur à la lecture des infos d'un destinataire",
-     0, "Destinataire"},
+     0, "Destinataire", "InfosDestinataireCourantInchangees"},
     {TParametre::CodeService, "TABCODESERVICE", "CODES_SERVICES", "CODE_SERVICE_ID", "CODE_SERVICE, LIBELLE_SERVICE",
      "CODE_SERVICE", false, "CODE_SERVICE", "Libellé code service dupliqué", "code service dupliqué",
      "PILVO : Erreur à la création d'un code service : ", "PILVO : Erreur à la modification d'un code service : ",
      "PILVO : Erreur à la suppression d'un code service - ", "Pilvo : Erreur à la lecture des infos d'un code service",
-     1, "CodeService"},
+     1, "CodeService", "InfosCodeServiceCourantInchangees"},
     {TParametre::TauxTVA, "TABTVA", "TVA", "TVA_ID", "TAUX", "TAUX, TVA_ID", false, "TAUX", "Taux de TVA dupliqué",
      "Taux de TVA dupliqué", "PILVO : Erreur à la création d'un taux de tva : ",
      "PILVO : Erreur à la modification d'un taux de TVA : ", "PILVO : Erreur à la suppression d'un taux de TVA - ",
-     "Pilvo : Erreur à la lecture des infos d'un taux de TVA", 3, "TauxTVA"},
+     "Pilvo : Erreur à la lecture des infos d'un taux de TVA", 3, "TauxTVA", "InfosTauxTVACourantInchangees"},
     {TParametre::Operation, "TABOPPARTICULIERES", "OPERATIONS_PARTICULIERES", "OPERATION_ID",
      "CODE, LIBELLE, MONTANT, COMMENTAIRE", "CODE", true, "CODE,LIBELLE,MONTANT", "Code opération dupliqué",
      "Code opération dupliqué", "PILVO : Erreur à la création d'une opération particulière : ",
      "PILVO : Erreur à la modification d'une opération particulière : ",
      "PILVO : Erreur à la suppression d'une opération particulière - ",
-     "Pilvo : Erreur à la lecture des infos d'une opération particulière", 1, "Operation"},
+     "Pilvo : Erreur à la lecture des infos d'une opération particulière", 1, "Operation", "InfosOperationCouranteInchangees"},
     {TParametre::Serie, "TABSERIES", "SERIES", "SERIE_ID",
      "CODE, LIBELLE, UPPER(ENGAGEMENT) AS ENGAGEMENT, NB_EXEMPLAIRES, UPPER(DATE_LIVRAISON) AS DATE_LIVRAISON, "
      "SIGNATAIRE1_ID, SIGNATAIRE2_ID",
      "CODE", true, "CODE,LIBELLE", "Code série dupliqué", "Code série dupliqué",
      "PILVO : Erreur à la création d'une série : ", "PILVO : Erreur à la modification d'une série : ",
-     "PILVO : Erreur à la suppression d'une série - ", "Pilvo : Erreur à la lecture des infos d'une série", 1, "Serie"},
+     "PILVO : Erreur à la suppression d'une série - ", "Pilvo : Erreur à la lecture des infos d'une série", 1, "Serie", "InfosSerieCouranteInchangees"},
 };
 
 const TMembre& membre(TParametre p) {
@@ -421,7 +422,7 @@ int Tdmapprovisionnement::InfosParametreCourantInchange(TParametre p) {
         db::Bind(tqInfos, {{QStringLiteral("ID"), static_cast<long long>(id)}});
         tqInfos.Open();
     } catch (const std::exception&) {
-        log(QString::fromUtf8(m.logCheck), QStringLiteral("Tdmapprovisionnement.InfosParametreCourantInchange"));
+        log(QString::fromUtf8(m.logCheck), QStringLiteral("Tdmapprovisionnement.") + QString::fromLatin1(m.controle));
         throw;
     }
     if (tqInfos.IsEmpty()) return 2;

@@ -15,14 +15,19 @@ TPanelMarche::TPanelMarche(QWidget* parent) : QFrame(parent) {
     setMinimumWidth(150);
     cbMarche = new QCheckBox(QStringLiteral("Marché"), this);
     cbMarche->setObjectName(QStringLiteral("cbMarche"));
-    cbMarche->setGeometry(8, 10, 62, 17);
+    // Placed by hand; the box as wide as its text needs and the button right of it, so that neither
+    // covers the other whatever the font.
+    cbMarche->setGeometry(8, 10, std::max(62, cbMarche->sizeHint().width()), 17);
     Detail = new QPushButton(QStringLiteral("Détail ..."), this);
     Detail->setObjectName(QStringLiteral("Detail"));
-    Detail->setGeometry(70, 6, 75, 25);
+    Detail->setGeometry(finBoite(), 6, std::max(75, Detail->sizeHint().width()), 25);
+    setMinimumWidth(std::max(150, Detail->geometry().right() + 6));
     Detail->setEnabled(false);
     connect(cbMarche, &QCheckBox::clicked, this, guarded([this] { cbMarcheClick(); }));
     connect(Detail, &QPushButton::clicked, this, guarded([this] { DoBtDetailClick(); }));
 }
+
+int TPanelMarche::finBoite() const { return cbMarche->geometry().right() + 1 + 4; }
 
 void TPanelMarche::cbMarcheClick() {
     Detail->setEnabled(cbMarche->isChecked());
@@ -73,7 +78,7 @@ bool TPanelMarche::CompteReferenceAutorise(std::int64_t compteReferenceId) {
 void TPanelMarche::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     const int h = height();
-    Detail->move(std::max(cbMarche->x() + 60, width() - 80), Detail->y());
+    Detail->move(std::max(finBoite(), width() - Detail->width() - 5), Detail->y());
     if (h >= 37) {
         cbMarche->move(cbMarche->x(), (h - 36) / 2 + 12);
         Detail->move(Detail->x(), (h - 36) / 2 + 8);

@@ -43,6 +43,7 @@ class TPanelMarche : public QFrame {
   private:
     TAccesMarche acces_ = AMAJ;
     void cbMarcheClick();
+    int finBoite() const;  // where the button may start: past the box and a small gap
 };
 
 }  // namespace qor::pilvo::market

@@ -94,6 +94,7 @@ int TfrmDetailAppro::VoirApprovisionnement(TdmMain& dm, const SessionContext& se
                                            QWidget* owner) {
     Tdmapprovisionnement appro(dm, session);
     TfrmDetailAppro f(appro, mdVisualisation, false, owner);
+    f.pnNumero->show();
     if (!f.ChargerParId(id)) return mrCancel;
     return ExecuterDialogue(f) == QDialog::Accepted ? mrOk : mrCancel;
 }
@@ -144,9 +145,9 @@ bool TfrmDetailAppro::ChargerParId(std::int64_t id) {
         return false;
     }
     approId_ = id;
+    horsSaisie_ = true;
     charger(dm_.tqInfos, id);
     aide_ = 3291;
-    horsSaisie_ = true;
     return true;
 }
 
@@ -303,6 +304,13 @@ void TfrmDetailAppro::construire() {
     lvArticles->setHeaderLabels({q("Article"), q("Quantité"), q("Prix Unitaire"), q("Remise (%)"), q("Total TTC"),
                                  q("TVA (%)"), q("Observation")});
     lvArticles->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The numbers take the width of their title or their values, the observation that of its title and
+    // the label the rest: the seven titles show whole at the dialog's opening size.
+    QHeaderView* entetes = lvArticles->header();
+    entetes->setStretchLastSection(false);
+    entetes->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c <= 5; ++c) entetes->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    entetes->resizeSection(6, entetes->sectionSizeHint(6));
     la->addWidget(lvArticles, 1);
     auto* droite = new QVBoxLayout;
     auto* gbTotal = new QGroupBox(q("TOTAL"), gbArticles);
@@ -549,11 +557,12 @@ void TfrmDetailAppro::charger(db::Dataset& infos, std::int64_t id) {
     selectionner(cbOperation, idChamp(infos, "OPERATION_ID"));
     selectionner(cbMessage, idChamp(infos, "MESSAGE_ID"));
     chkBon->setChecked(oui(infos, "BON"));
-    // Seen from the validated list an order is anticipated while it waits for the next year ('O'); one
-    // sent there ('T') is not, whatever the date.
-    chkAnticipe->setChecked(liste_ ? anticipe == QLatin1String("O")
-                                   : anticipe == QLatin1String("O") || anticipe == QLatin1String("T") || dernierJour());
-    if (liste_) {
+    // Viewed outside the entry window (from a list or a commitment) an order is anticipated while it
+    // waits for the next year ('O'); one sent there ('T') is not, whatever the date.
+    chkAnticipe->setChecked(horsSaisie_ ? anticipe == QLatin1String("O")
+                                        : anticipe == QLatin1String("O") || anticipe == QLatin1String("T") ||
+                                              dernierJour());
+    if (horsSaisie_) {
         const QString code = infos.FieldByName(q("CODESERIE")).AsString().trimmed();
         const QString numero = infos.FieldByName(q("NUMERO")).AsString().trimmed();
         edNumero->setText(code.isEmpty() ? numero : code + q(" - ") + numero);

@@ -124,6 +124,14 @@ bool TfrmDetailParamAppro::ControlerEcran() {
         MessageDlgQOR(concurrence_, mtWarning, mbOKOnly, 0);
         btOk->setEnabled(false);
         return false;
+    } catch (const std::exception&) {
+        // Anything else (a failed commit, a lost connection) is logged under the dialog's name and goes
+        // on to the program's error handler, which rolls back and tells the user.
+        QString classe = QString::fromLatin1(metaObject()->className());
+        classe = classe.mid(classe.lastIndexOf(QLatin1Char(':')) + 1);
+        dm_.Main().Log('I', debutJournalEchec() + ExceptionText(std::current_exception()),
+                       classe + QStringLiteral(".ValiderSaisie"));
+        throw;
     }
     return true;
 }

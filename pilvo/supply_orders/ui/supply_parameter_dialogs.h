@@ -44,6 +44,8 @@ class TfrmDetailParamAppro : public TfrmCModeleDetail {
     // The dialog's checks in their order: the first message, empty when all pass.
     virtual QString controler() = 0;
     virtual std::int64_t enregistrer(bool creation) = 0;
+    // What the log line of a save that failed unexpectedly begins with.
+    virtual QString debutJournalEchec() const { return QStringLiteral("PILVO : "); }
     // Yes (6) to show the row; 2 when it is gone or the user declines its new values.
     int chargerValeurs();
     // The shown row against the stored one: 0 unchanged, 1 changed, 2 or -1 gone.
@@ -198,6 +200,9 @@ class TfrmDetailArticle : public TfrmDetailParamAppro {
 
   protected:
     void preRemplir(const QString& texte) override { edLibelle->setText(texte); }
+    QString debutJournalEchec() const override {
+        return QStringLiteral("PILVO : Erreur à l'ajout ou à la modification d'un article : ");
+    }
     void chargerChamps() override;
     QString controler() override;
     std::int64_t enregistrer(bool creation) override;

@@ -116,7 +116,16 @@ TEST_F(MarketWindows, PanelStatesAndAccountRule) {
     EXPECT_EQ(p.cbMarche->text(), QStringLiteral("Marché"));
     EXPECT_EQ(p.Detail->text(), QStringLiteral("Détail ..."));
     EXPECT_FALSE(p.Detail->isEnabled());
-    EXPECT_EQ(p.size(), QSize(150, 36));
+    EXPECT_EQ(p.height(), 36);
+    EXPECT_GE(p.width(), 150);
+    // The box's text whole, the button past it and inside the panel.
+    const auto entiers = [&p] {
+        EXPECT_GE(p.cbMarche->width(), p.cbMarche->sizeHint().width());
+        EXPECT_GT(p.Detail->x(), p.cbMarche->geometry().right());
+        EXPECT_GE(p.Detail->width(), p.Detail->sizeHint().width());
+        EXPECT_LT(p.Detail->geometry().right(), p.width());
+    };
+    entiers();
 
     QTest::mouseClick(p.cbMarche, Qt::LeftButton);
     EXPECT_TRUE(p.GetIsMarche());
@@ -155,10 +164,10 @@ TEST_F(MarketWindows, PanelStatesAndAccountRule) {
 
     // Resized, the button keeps to the right and both stay centred in the height.
     p.resize(300, 60);
-    EXPECT_EQ(p.Detail->pos(), QPoint(220, 20));
+    EXPECT_EQ(p.Detail->pos(), QPoint(300 - 5 - p.Detail->width(), 20));
     EXPECT_EQ(p.cbMarche->y(), 24);
-    p.resize(150, 36);
-    EXPECT_EQ(p.Detail->x(), 70);
+    p.resize(150, 36);  // no narrower than its box and button need
+    entiers();
 }
 
 // A new line: nothing chosen, the proposal shown; then the checks in their order, and the threshold

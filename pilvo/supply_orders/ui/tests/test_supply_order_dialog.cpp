@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "platform/text/formats.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/supply_orders/ui/article_line_dialog.h"
@@ -638,6 +641,60 @@ TEST_F(SupplyOrderDialog, AnOrderIsViewedByItsIdFromAnotherWindow) {
     EXPECT_FALSE(montre);
     EXPECT_EQ(textes(messages), QStringList{QStringLiteral("L'approvisionnement a été supprimé par un autre utilisateur "
                                                            "!Pensez à rafraîchir votre affichage.")});
+}
+
+// Viewed from a commitment, the order shows its number and edition date as from the lists, and is
+// anticipated only while it waits for the next year ('O'), not once sent there ('T').
+TEST_F(SupplyOrderDialog, AnOrderViewedFromACommitmentShowsItsNumberAndTheListsAnticipatedRule) {
+    Appro(base(), 68601, 68001, "T", "5", "O", "12.50");
+    Appro(base(), 68602, 68001, "O", "6", "O", "12.50");
+    struct Vu {
+        bool numeroVisible = false;
+        QString numero, edition;
+        bool anticipe = false;
+    };
+    Vu vu;
+    SetExecuteurDialogue([&](QDialog& dlg) {
+        auto& d = dynamic_cast<TfrmDetailAppro&>(dlg);
+        d.show();
+        vu = {d.edNumero->isVisible(), d.edNumero->text(), d.edDateEdition->text(), d.chkAnticipe->isChecked()};
+        d.reject();
+        return d.result();
+    });
+    TfrmDetailAppro::VoirApprovisionnement(*state->dm, state->Context(), 68601);
+    EXPECT_TRUE(vu.numeroVisible);
+    EXPECT_EQ(vu.numero, QStringLiteral("BC - 5"));
+    EXPECT_EQ(vu.edition, formatDate(QDate(2024, 3, 1), FormatDateCourt));
+    EXPECT_FALSE(vu.anticipe) << "sent to the next year";
+    TfrmDetailAppro::VoirApprovisionnement(*state->dm, state->Context(), 68602);
+    EXPECT_EQ(vu.numero, QStringLiteral("BC - 6"));
+    EXPECT_TRUE(vu.anticipe) << "waiting for the next year";
+}
+
+// At the size it opens with, the article list shows its seven titles whole without scrolling, and the
+// market panel's box is not covered by its button.
+TEST_F(SupplyOrderDialog, TheArticlesTitlesAndTheMarketBoxShowWholeAtTheOpeningSize) {
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    remplirCommande(d);
+    d.AjouterLigneArticle(Article("Cartouches d'encre", "12", "1234.56", "10", "20"));
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("QOR_GRAB")) d.grab().save(qEnvironmentVariable("QOR_GRAB"));
+    QHeaderView* h = d.lvArticles->header();
+    ASSERT_EQ(h->count(), 7);
+    for (int c = 0; c < h->count(); ++c) {
+        SCOPED_TRACE(c);
+        const QString titre = d.lvArticles->headerItem()->text(c);
+        EXPECT_LE(h->sectionViewportPosition(c) + h->sectionSize(c), d.lvArticles->viewport()->width())
+            << titre.toStdString() << " past the right edge";
+        EXPECT_GE(h->sectionSize(c), h->fontMetrics().horizontalAdvance(titre)) << titre.toStdString();
+    }
+    EXPECT_FALSE(d.lvArticles->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(d.pnMarche->isVisible());
+    EXPECT_GE(d.pnMarche->cbMarche->width(), d.pnMarche->cbMarche->sizeHint().width());
+    EXPECT_GT(d.pnMarche->Detail->x(), d.pnMarche->cbMarche->geometry().right());
+    EXPECT_LE(d.pnMarche->Detail->geometry().right(), d.pnMarche->width());
 }
 
 // The awaiting list validates only once every received order is decided, asks first, and then the

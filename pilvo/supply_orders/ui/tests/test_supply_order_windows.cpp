@@ -567,3 +567,124 @@ TEST_F(SupplyOrderWindows, TheHelpButtonOpensThePageShown) {
     QTest::mouseClick(w.btAide, Qt::LeftButton);
     EXPECT_EQ(pages, (std::vector<int>{621, 633}));
 }
+
+namespace {
+// A table out of reach of the program (renamed) while the user works, put back on leaving the scope:
+// the reads and writes on it fail as a lost table or connection would.
+class TableHorsDePortee {
+  public:
+    explicit TableHorsDePortee(const char* table)
+        : table_(QString::fromLatin1(table)), admin_(TestDatabase::Instance().ConnectAdminOnBase()) {
+        admin_->Execute(QStringLiteral("RENAME TABLE %1 TO %1_HORS").arg(table_));
+    }
+    ~TableHorsDePortee() { admin_->Execute(QStringLiteral("RENAME TABLE %1_HORS TO %1").arg(table_)); }
+
+  private:
+    QString table_;
+    std::unique_ptr<db::Connection> admin_;
+};
+}  // namespace
+
+// A failed read of the unchanged-since-displayed check, as "&Modifier..." opens the row, is logged
+// under the check of that page's own parameter, and goes on to the error handler.
+TEST_F(SupplyOrderWindows, AFailedCheckIsLoggedUnderItsOwnOperation) {
+    base().Execute("INSERT INTO TVA (TVA_ID, TAUX) VALUES (68001, 20.00)");
+    struct Cas {
+        int page;
+        const char* table;
+        const char* texte;
+        const char* tag;
+    };
+    for (const Cas& c : {Cas{0, "POINTS_LIVRAISON", "Pilvo : Erreur à la lecture des infos d'un point de livraison",
+                             "Tdmapprovisionnement.InfosPointLivraisonCourantInchangees"},
+                         Cas{5, "TVA", "Pilvo : Erreur à la lecture des infos d'un taux de TVA",
+                             "Tdmapprovisionnement.InfosTauxTVACourantInchangees"},
+                         Cas{7, "SERIES", "Pilvo : Erreur à la lecture des infos d'une série",
+                             "Tdmapprovisionnement.InfosSerieCouranteInchangees"}}) {
+        SCOPED_TRACE(c.table);
+        TfrmParamAppro w(*state->dm, state->Context(), fmReadWrite);
+        w.PageParametres->setCurrentIndex(c.page);
+        ASSERT_GT(w.DBGrid_VisuListe->model()->rowCount(), 0);
+        QStringList journal;
+        state->dm->SetLog([&](char, const QString& t, const QString& tag) { journal << tag + QLatin1Char('|') + t; });
+        std::exception_ptr passee;
+        const auto ancien = SetApplicationErrorHandler([&](std::exception_ptr e) { passee = e; });
+        bool montre = false;
+        SetExecuteurDialogue([&](QDialog& d) {
+            montre = true;
+            return d.result();
+        });
+        {
+            TableHorsDePortee hors(c.table);
+            w.ActionModifier->trigger();
+        }
+        SetApplicationErrorHandler(ancien);
+        state->dm->SetLog({});
+        EXPECT_TRUE(passee);
+        EXPECT_FALSE(montre);
+        // The window then logs its own failure to show the row.
+        EXPECT_EQ(journal.value(0), QString::fromUtf8(c.tag) + QLatin1Char('|') + QString::fromUtf8(c.texte));
+        EXPECT_FALSE(state->dm->InTransaction());
+    }
+}
+
+// A save that fails for an unexpected reason (here the stored row out of reach as OK is clicked) is
+// logged under the dialog's save, goes on to the error handler that tells the user, and leaves the
+// dialog open with nothing written; the article dialog says what it was saving.
+TEST_F(SupplyOrderWindows, AnUnexpectedSaveErrorIsLoggedUnderTheDialogsSave) {
+    base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, LIBELLE, REFERENCE, PRIX_UNITAIRE) VALUES (71001, 'Stylo', 'S1', 2)");
+    QStringList journal;
+    state->dm->SetLog([&](char, const QString& t, const QString& tag) { journal << tag + QLatin1Char('|') + t; });
+    std::exception_ptr passee;
+    const auto ancien = SetApplicationErrorHandler([&](std::exception_ptr e) { passee = e; });
+    int resultat = -1;
+    auto cliquerOk = [&](const char* table, QLineEdit* libelle, QPushButton* ok, QDialog& d) {
+        libelle->setText(QStringLiteral("Nouveau"));
+        {
+            TableHorsDePortee hors(table);
+            ok->click();
+        }
+        resultat = d.result();
+        d.reject();
+        return d.result();
+    };
+    {
+        TfrmParamAppro w(*state->dm, state->Context(), fmReadWrite);
+        w.PageParametres->setCurrentIndex(0);
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& l = dynamic_cast<TfrmDetailLivraison&>(d);
+            return cliquerOk("POINTS_LIVRAISON", l.edLibelle, l.btOk, d);
+        });
+        w.ActionModifier->trigger();
+    }
+    EXPECT_TRUE(passee);
+    EXPECT_EQ(resultat, 0) << "the dialog stays open";
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_TRUE(journal[0].startsWith(QStringLiteral("TfrmDetailLivraison.ValiderSaisie|PILVO : ")) &&
+                journal[0].size() > QStringLiteral("TfrmDetailLivraison.ValiderSaisie|PILVO : ").size())
+        << journal[0].toStdString();
+    EXPECT_EQ(texte(QStringLiteral("SELECT LIBELLE FROM POINTS_LIVRAISON WHERE POINT_LIVRAISON_ID = 68001")),
+              QStringLiteral("Loge"));
+    EXPECT_FALSE(state->dm->InTransaction());
+
+    journal.clear();
+    passee = nullptr;
+    {
+        TfrmVisuApprovisionnementArticles w;
+        w.SetFormMode(fmReadWrite);
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& a = dynamic_cast<TfrmDetailArticle&>(d);
+            return cliquerOk("ARTICLES", a.edLibelle, a.btOk, d);
+        });
+        w.ActionModifier->trigger();
+    }
+    SetApplicationErrorHandler(ancien);
+    state->dm->SetLog({});
+    EXPECT_TRUE(passee);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_TRUE(journal[0].startsWith(QStringLiteral(
+        "TfrmDetailArticle.ValiderSaisie|PILVO : Erreur à l'ajout ou à la modification d'un article : ")))
+        << journal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texte(QStringLiteral("SELECT LIBELLE FROM ARTICLES WHERE ARTICLE_ID = 71001")), QStringLiteral("Stylo"));
+    EXPECT_FALSE(state->dm->InTransaction());
+}
