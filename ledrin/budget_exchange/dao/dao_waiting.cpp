@@ -4,6 +4,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/server_refusals.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -19,6 +20,14 @@ QString TexteTransfereeAilleurs() {
         "votre affichage.");
 }
 }  // namespace
+
+QString TdmDAOenAttente::TexteEchec(std::exception_ptr erreur, const QString& texte) const {
+    // The server's own words go to the journal only; a wait for another workstation's lock is told
+    // as such, so that the user knows trying again later may succeed.
+    if (EstAttenteDeVerrou(erreur)) return dm_.GetMessageTexte(240);
+    const QString raison = RaisonRefus(erreur);
+    return raison.isEmpty() ? texte : texte + QLatin1Char('\n') + raison;
+}
 
 QString EtatDAO(const QString& type, std::int64_t compteId, const QString& nature) {
     const bool ok = compteId > 0 && (type.trimmed() != QLatin1String("M") || !nature.trimmed().isEmpty());
@@ -229,8 +238,9 @@ TResultatSaisieDAO TdmDAOenAttente::Enregistrer(std::int64_t ecritureId, const Q
         r.issue = TIssueSaisieDAO::Enregistree;
     } catch (const std::exception& e) {
         r.issue = TIssueSaisieDAO::Echec;
-        r.message = QString::fromUtf8(e.what());
-        log('E', r.message, QStringLiteral("TfrmDetailDAOenAttente.ValiderSaisie"));
+        log('E', QString::fromUtf8(e.what()), QStringLiteral("TfrmDetailDAOenAttente.ValiderSaisie"));
+        r.message = TexteEchec(std::current_exception(),
+                               QStringLiteral("L'enregistrement de la DAO n'a pas été effectué."));
     }
     return r;
 }
@@ -246,7 +256,8 @@ QString TdmDAOenAttente::Supprimer(std::int64_t ecritureId) {
         return {};
     } catch (const std::exception& e) {
         // Reported: the DAO is still in the list and the user must know it was not deleted.
-        return QStringLiteral("La suppression de la DAO n'a pas été effectuée : ") + QString::fromUtf8(e.what());
+        log('E', QString::fromUtf8(e.what()), QStringLiteral("TfrmVisuDAOenAttente.Delete"));
+        return TexteEchec(std::current_exception(), QStringLiteral("La suppression de la DAO n'a pas été effectuée."));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "framework/record_fingerprint.h"
@@ -107,6 +108,8 @@ class TdmDAOenAttente {
     SessionContext session_;
     db::Connection& conn();
     void log(char niveau, const QString& texte, const QString& tag) const;
+    // What the user is told of a failed save or deletion: `texte`, or the message of a lock wait.
+    QString TexteEchec(std::exception_ptr erreur, const QString& texte) const;
 };
 
 }  // namespace qor::ledrin::budget_exchange

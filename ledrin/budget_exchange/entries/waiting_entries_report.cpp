@@ -3,6 +3,7 @@
 #include "ledrin/budget_exchange/entries/waiting_entries_report.h"
 
 #include <algorithm>
+#include <array>
 
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
@@ -172,11 +173,17 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
         double x, w;
         bool droite;
     };
-    const Colonne cols[] = {{"Service", "SERVICE", 0, 14, false},      {"Cpt nature", "NATURE", 14, 18, false},
-                            {"Montant", "MONTANT", 32, 26, true},      {"Bordereau", "BORDEREAU", 58, 16, false},
-                            {"Ordre/Certif", "NUMERO", 74, 18, false}, {"Etat", "ETAT", 92, 18, false},
-                            {"Cpt Liaison", "LIAISON", 110, 18, false}, {"Fournisseur", "FOURNISSEUR", 128, 38, false},
-                            {"Cpt Paiement", "PAIEMENT", 166, 20, false}, {"Tiers", "TIERS", 186, 11, false}};
+    // The supplier's name takes the room the short codes leave; the number's heading is on two lines.
+    const Colonne cols[] = {{"Service", "SERVICE", 0, 13, false},         {"Cpt nature", "NATURE", 13, 18.5, false},
+                            {"Montant", "MONTANT", 31.5, 21, true},       {"Bordereau", "BORDEREAU", 52.5, 18, false},
+                            {"Ordre/\nCertif", "NUMERO", 70.5, 14, false}, {"Etat", "ETAT", 84.5, 18, false},
+                            {"Cpt Liaison", "LIAISON", 102.5, 19.5, false}, {"Fournisseur", "FOURNISSEUR", 122, 42.5, false},
+                            {"Cpt Paiement", "PAIEMENT", 164.5, 23, false}, {"Tiers", "TIERS", 187.5, 9.5, false}};
+    const auto debut = [&cols](const char* champ) {
+        for (const Colonne& c : cols)
+            if (QLatin1String(c.champ) == QLatin1String(champ)) return c.x;
+        return 197.0;
+    };
 
     r->addSum(L("total"), L("MONTANT")).resetOnGroup(L("code"));
     r->addSum(L("sousTotal"), L("MONTANT")).resetOnGroup(L("cle15"));
@@ -195,9 +202,12 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
     entetCode.addField(L("VALEUR16"), QRectF(122, 1, 80, 5)).setBold(true);
     for (const Colonne& c : cols) {
         const QString champ = QString::fromLatin1(c.champ);
+        const QStringList lignesTitre = QString::fromUtf8(c.titre).split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < lignesTitre.size(); ++n) {
+        const double y = lignesTitre.size() == 1 ? 8.75 : 7 + 3.5 * static_cast<double>(n);
         // Only the kinds that carry a payment account, a third party or a supplier head those columns.
         auto& t = entetCode.addComputed(
-            [champ, titre = QString::fromUtf8(c.titre)](const report::RenderContext& ctx) {
+            [champ, titre = lignesTitre[n]](const report::RenderContext& ctx) {
                 const QString code = ctx.text(L("CODE"));
                 if (champ == QLatin1String("PAIEMENT") && !parmi(code, {"MD", "AO", "RG"})) return report::ComputedValue(QString());
                 if (champ == QLatin1String("TIERS") && code != QLatin1String("MD")) return report::ComputedValue(QString());
@@ -205,18 +215,20 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
                     return report::ComputedValue(QString());
                 return report::ComputedValue(titre);
             },
-            QRectF(c.x, 7, c.w, 5));
+            QRectF(c.x + 0.5, y, c.w - 1, 3.5));
         t.setBold(true);
+        }
     }
-    entetCode.setHeight(13);
+    entetCode.setHeight(15);
 
     // The columns' separators, and the rule under the headings, stop at the last column the kind
     // shows: the supplier, payment and third-party columns only where the kind carries them.
-    const auto finColonnes = [](const QString& code) {
+    const auto finColonnes = [fin = std::array<double, 3>{debut("TIERS"), debut("PAIEMENT"), debut("FOURNISSEUR")}](
+                                 const QString& code) {
         if (code == QLatin1String("MD")) return 197.0;
-        if (parmi(code, {"AO", "RG"})) return 186.0;
-        if (parmi(code, {"RV", "MX"})) return 166.0;
-        return 128.0;
+        if (parmi(code, {"AO", "RG"})) return fin[0];
+        if (parmi(code, {"RV", "MX"})) return fin[1];
+        return fin[2];
     };
     const auto separer = [&cols, finColonnes](Band& b, double haut, double bas, bool souligner) {
         for (const Colonne& c : cols) {
@@ -233,7 +245,7 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
                 }
         });
     };
-    separer(entetCode, 6.5, 12.5, true);
+    separer(entetCode, 6.5, 14.5, true);
 
     Band& ligne = r->addBand(BandKind::Detail);
     for (const Colonne& c : cols) {
@@ -248,14 +260,17 @@ std::unique_ptr<report::Report> CreerEtatEcrituresAttente(TdmVisuEcritureAttente
     sousPied.setVisible(tri != 0);  // sub-totals only when sorted by an account
     sousPied.setHeight(tri != 0 ? 6 : 0);
     sousPied.addText(L("Sous Total:"), QRectF(0, 0.5, 30, 4.5)).setBold(true);
-    auto& st2 = sousPied.addVariable(L("sousTotal"), report::VariableView::Current, QRectF(32, 0.5, 26, 4.5), masque);
+    const double xMontant = debut("MONTANT"), wMontant = debut("BORDEREAU") - xMontant;
+    auto& st2 = sousPied.addVariable(L("sousTotal"), report::VariableView::Current,
+                                     QRectF(xMontant, 0.5, wMontant, 4.5), masque);
     st2.setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     Band& pied = gCode.footer();
     pied.setHeight(7);
-    pied.addLine(QLineF(32, 0.5, 58, 0.5));
+    pied.addLine(QLineF(xMontant, 0.5, xMontant + wMontant, 0.5));
     pied.addText(L("Total:"), QRectF(0, 1, 30, 4.5)).setBold(true);
-    auto& total = pied.addVariable(L("total"), report::VariableView::Current, QRectF(32, 1, 26, 4.5), masque);
+    auto& total =
+        pied.addVariable(L("total"), report::VariableView::Current, QRectF(xMontant, 1, wMontant, 4.5), masque);
     total.setAlignment(Qt::AlignRight | Qt::AlignTop);
     total.setBold(true);
     return r;

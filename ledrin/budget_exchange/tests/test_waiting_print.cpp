@@ -2,7 +2,9 @@
 // page's selection and sort in the subtitle, sub-totals only when sorted by an account.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -35,7 +37,8 @@ class Impression : public ::testing::Test {
         PreparerBase();
         for (const char* n : {"60611", "60612", "7061", "4011"}) CreerCompte(QString::fromLatin1(n));
         Jeu jeu;
-        jeu.trecri = {Ecriture("MD", "60611", {{"refecrit", "MANDAT    0012        00345"}, {"fanum", 1}}),
+        jeu.trecri = {Ecriture("MD", "60611", {{"refecrit", "MANDAT    0012        00345"}, {"fanum", 1},
+                                                 {"fgrsoc", "FOURNISSEUR DE TEST SARL"}}),
                       Ecriture("AO", "60612", {{"refecrit", "DAO       0013        00346"}, {"fanum", 2}}),
                       Ecriture("RC", "7061", {{"refecrit", "RECETTE   012       0033"}, {"fanum", 3}, {"montant", "40"}}),
                       Ecriture("RC", "7061", {{"refecrit", "RECETTE   012       0034"}, {"fanum", 4}, {"montant", "60"},
@@ -146,5 +149,36 @@ TEST_F(Impression, EachKindIsRuledUpToItsLastColumn) {
     ASSERT_TRUE(mandats > 0 && recettes > mandats && reimputations > recettes);
     const double marge = 6.35;
     EXPECT_NEAR(droite(mandats, recettes), marge + 197, 0.01);
-    EXPECT_NEAR(droite(recettes, reimputations), marge + 128, 0.01);
+    EXPECT_NEAR(droite(recettes, reimputations), marge + 122, 0.01) << "up to the link account";
+}
+
+// The kinds' headings and a supplier's name are printed whole: the number's heading is "Ordre/" over
+// "Certif", and every text is no wider than its box.
+TEST_F(Impression, TheHeadingsAndTheSupplierArePrintedWhole) {
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    dm.PreparerImpression(0, 0, -1);
+    auto etat = qor::ledrin::budget_exchange::CreerEtatEcrituresAttente(
+        dm, qor::TEntetePage::Lire(poste.dm->MyConnection(), L("0750002B")), 0, L(" "));
+    const auto doc = etat->render();
+    ASSERT_GE(doc->pageCount(), 1);
+    // Widths measured at a printer's resolution, in millimetres.
+    QImage fin(1, 1, QImage::Format_RGB32);
+    fin.setDotsPerMeterX(47244);
+    fin.setDotsPerMeterY(47244);
+    const auto element = [&](const QString& texte) -> const qor::report::Element* {
+        for (const auto& e : doc->page(0).elements)
+            if (e.kind == qor::report::Element::Kind::Text && e.text == texte) return &e;
+        return nullptr;
+    };
+    for (const char* t : {"Service", "Cpt nature", "Montant", "Bordereau", "Ordre/", "Certif", "Etat", "Cpt Liaison",
+                          "Fournisseur", "Cpt Paiement", "Tiers", "FOURNISSEUR DE TEST SARL"}) {
+        const auto* e = element(L(t));
+        ASSERT_NE(e, nullptr) << t;
+        const QFontMetricsF fm(doc->fonts().at(static_cast<std::size_t>(e->font)), &fin);
+        EXPECT_LE(fm.horizontalAdvance(L(t)) * 25.4 / 1200.0, e->rect.width()) << t;
+    }
+    const auto *ordre = element(L("Ordre/")), *certif = element(L("Certif"));
+    EXPECT_NEAR(ordre->rect.left(), certif->rect.left(), 0.01);
+    EXPECT_GT(certif->rect.top(), ordre->rect.top() + 2);
+    EXPECT_EQ(element(L("Ordre/Certif")), nullptr);
 }

@@ -9,12 +9,15 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/main_data_module.h"
 #include "framework/report_heading.h"
@@ -125,6 +128,10 @@ TfrmVisuBrouillard::TfrmVisuBrouillard(QWidget* parent, std::unique_ptr<TdmVisuB
     grille_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     const int largeurs[] = {70, 50, 50, 210, 70, 120, 120, 120, 120, 110};
     for (int i = 0; i < 10; ++i) grille_->setColumnWidth(i, largeurs[i]);
+    // A date is read whole, whatever the font: its column is as wide as a date and the cell's margins.
+    const int marges = 2 * grille_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grille_) + 12;
+    grille_->setColumnWidth(0, std::max(largeurs[0], grille_->fontMetrics().horizontalAdvance(
+                                                        QStringLiteral("00/00/0000")) + marges));
 
     auto* layout = new QVBoxLayout(this);
     auto* barre = new QMenuBar(this);
@@ -148,6 +155,7 @@ TfrmVisuBrouillard::TfrmVisuBrouillard(QWidget* parent, std::unique_ptr<TdmVisuB
                 if (!chargement_) AfficherBrouillard();
             }));
     comptes_->installEventFilter(this);
+    if (comptes_->lineEdit()) comptes_->lineEdit()->installEventFilter(this);
     ChoisirOnglet(0);
 }
 
@@ -217,6 +225,12 @@ bool TfrmVisuBrouillard::eventFilter(QObject* watched, QEvent* e) {
         }
     } else if (watched == comptes_ && e->type() == QEvent::FocusOut && !comptes_->view()->isVisible()) {
         RunGuarded([this] { quitterComptes(); });
+    } else if ((watched == comptes_ && e->type() == QEvent::FocusIn) ||
+               ((watched == comptes_ || watched == comptes_->lineEdit()) && e->type() == QEvent::MouseButtonPress)) {
+        // Coming back to the box shows the chosen account's table as it is now.
+        RunGuarded([this] {
+            if (CompteChoisi()) AfficherBrouillard();
+        });
     }
     return MergingChildWindow::eventFilter(watched, e);
 }
@@ -235,8 +249,18 @@ void TfrmVisuBrouillard::quitterComptes() {
 
 void TfrmVisuBrouillard::Actualiser() {
     // Reads what other users committed since: no transaction of this window stays open.
+    // The typed text stays: a text that is no account's still chooses none once the list is read again.
     const Tcompte* compte = CompteChoisi();
+    const QString tape = comptes_->currentText();
     chargerComptes(compte ? compte->id : -1);
+    chargement_ = true;
+    if (tape.isEmpty()) {
+        comptes_->setCurrentIndex(-1);
+        comptes_->setEditText(QString());
+    } else if (comptes_->currentText() != tape) {
+        AppliquerRechercheCombo(comptes_, tape);
+    }
+    chargement_ = false;
     AfficherBrouillard();
 }
 

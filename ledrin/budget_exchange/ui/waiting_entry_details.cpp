@@ -107,8 +107,9 @@ TfrmDetailEcritureAttente::TfrmDetailEcritureAttente(TfrmVisuEcritureAttente& li
     f->addRow(L("Montant"), ligneMontant);
     lbReference = champ(f, L("Référence"), pnEcriture);
     // The general ledger's own view of the service: the credits received with the budget less the
-    // mandates confirmed here, which the budget program's figure (its own commitments) need not equal.
-    lbDisponible = champ(f, L("Disponible comptable"), pnEcriture);
+    // mandates confirmed here, which the budget program's figure (its own commitments) need not equal;
+    // the tooltip says so.
+    lbDisponible = champ(f, L("Disponible"), pnEcriture);
     lbDisponible->setToolTip(L("Crédits du service reçus du budget, moins les écritures confirmées en comptabilité "
                                "générale"));
     lbBordereau = champ(f, L("Bordereau"), pnEcriture);

@@ -34,6 +34,7 @@
 #include "ledrin/budget_exchange/ui/dao_set_window.h"
 #include "ledrin/budget_exchange/ui/dao_transfers_window.h"
 #include "ledrin/budget_exchange/ui/dao_waiting_window.h"
+#include "platform/db/statement.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
 #include "framework/ui/tests/support_application.h"
@@ -262,6 +263,47 @@ TEST_F(FenetresDAO, TheWaitingListAndItsDetail) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO WHERE ECRITURE_ID = 9201"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ECRITURE_ID = 9201"), 1);
     EXPECT_EQ(w.Liste->rowCount(), 0);
+}
+
+// A DAO another workstation holds while this one saves or deletes it: the user is told in the
+// program's words (never the server's), the DAO is kept as it was and stays in the list.
+TEST_F(FenetresDAO, ASaveOrDeletionWaitingForAnotherWorkstationIsToldInFrench) {
+    using qor::ledrin::budget_exchange::TfrmDetailDAOenAttente;
+    using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    TfrmVisuDAOenAttente w(nullptr, qor::fmReadWrite);
+    w.Onglets->setCurrentIndex(1);
+    w.cbSelection->setCurrentIndex(0);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+
+    Poste autre;
+    qor::db::Run(autre.dm->MyConnection(), "START TRANSACTION");
+    qor::db::Run(autre.dm->MyConnection(), "SELECT * FROM ECRITURES_DAO WHERE ECRITURE_ID = 9201 FOR UPDATE");
+    qor::db::Run(poste.dm->MyConnection(), "SET SESSION innodb_lock_wait_timeout = 1");
+    const QString attente = poste.dm->GetMessageTexte(240);
+    ASSERT_FALSE(attente.isEmpty());
+
+    QString ditEnregistrement;
+    w.executerDetail = [&](TfrmDetailDAOenAttente& d) {
+        d.cbCompte->setCurrentIndex(d.cbCompte->findText(QStringLiteral("6061"), Qt::MatchStartsWith));
+        d.edNature->setText(QStringLiteral("AUTRE"));
+        d.btOKClick();
+        ditEnregistrement = box.Last().text;
+        return d.result();
+    };
+    w.Modify();
+    EXPECT_EQ(ditEnregistrement, attente);
+
+    box.Clear();
+    box.QueueAnswer(qor::mrYes);
+    w.Delete();
+    EXPECT_EQ(box.Last().text, attente);
+    for (const auto& m : box.Messages()) {
+        EXPECT_FALSE(m.text.contains(QLatin1String("Lock wait"))) << m.text.toStdString();
+        EXPECT_NE(m.text, QStringLiteral("Pensez à modifier l'écriture comptable."));
+    }
+    qor::db::Run(autre.dm->MyConnection(), "ROLLBACK");
+    EXPECT_EQ(Texte("SELECT NATURE FROM ECRITURES_DAO WHERE ECRITURE_ID = 9201"), "TIMBRES");
+    EXPECT_EQ(w.Liste->rowCount(), 1);
 }
 
 // Each tab comes back to the row it was left on.

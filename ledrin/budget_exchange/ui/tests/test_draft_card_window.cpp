@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QtTest/QTest>
 
@@ -73,6 +74,34 @@ TEST(FenetreBrouillard, ShowsTheTableOfTheChosenAccount) {
             EXPECT_EQ(w.ActionImprimer->isEnabled(), c.lignes >= 3) << c.touches;
         }
         EXPECT_EQ(m->index(1, 4).data().toString(), QStringLiteral("7061"));
+        // The date of a row is read whole.
+        const QString date = m->index(1, 0).data().toString();
+        EXPECT_EQ(date, QStringLiteral("01/04/2018"));
+        EXPECT_GT(w.Grille()->columnWidth(0), w.Grille()->fontMetrics().horizontalAdvance(date) + 6);
+        // A&ctualiser keeps a typed text that is no account's: still no table and nothing to print.
+        qor::testing::TaperDansCombo(w.Comptes(), QStringLiteral("9"));
+        w.ActionActualiser->trigger();
+        EXPECT_EQ(w.Comptes()->currentText(), QStringLiteral("9"));
+        EXPECT_EQ(m->rowCount(), 0);
+        EXPECT_FALSE(w.ActionImprimer->isEnabled());
+        // It keeps an account found too, and shows its table.
+        qor::testing::TaperDansCombo(w.Comptes(), QStringLiteral("70"));
+        w.ActionActualiser->trigger();
+        EXPECT_EQ(w.Comptes()->currentText(), QStringLiteral("7061 Compte 7061"));
+        EXPECT_EQ(m->rowCount(), 3);
+        // Coming back to the box shows what was written since for the account chosen.
+        CreerCompte("5121");
+        Sql("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
+            "DATE_SAISIE, ORIGINE) VALUES (640004, '0750002B', 'G', 4, 0, '2018-04-02', 'OC')");
+        Sql(QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, "
+                           "REFERENCE, DEBIT, CREDIT) VALUES (640005, 640004, %1, 1, 'Avoir', 5, NULL), (640006, "
+                           "640004, %2, 2, 'Avoir', NULL, 5)")
+                .arg(Compte("7061"))
+                .arg(Compte("5121")));
+        EXPECT_EQ(m->rowCount(), 3);
+        QTest::mouseClick(w.Comptes()->lineEdit(), Qt::LeftButton);
+        EXPECT_EQ(m->rowCount(), 4);
+        qor::testing::TaperDansCombo(w.Comptes(), QStringLiteral("41"));
         // Enter goes on to the table of the account found.
         w.show();
         w.activateWindow();

@@ -777,18 +777,18 @@ TEST_F(Fenetres, ARevenueIsAnOrderNotAMandate) {
     EXPECT_TRUE(titres.contains(L("Ordre"))) << titres.join(L("|")).toStdString();
     EXPECT_FALSE(titres.contains(L("Mandat")));
     EXPECT_FALSE(titres.contains(L("Liquidation")));
-    EXPECT_FALSE(titres.contains(L("Disponible comptable")));
+    EXPECT_FALSE(titres.contains(L("Disponible")));
     EXPECT_TRUE(caches.contains(L("N° avoir"))) << "a revenue has no credit note number";
 }
 
-// The mandate's window shows the service's available credit as the general ledger counts it, and
-// says so: the credits received less what was confirmed here.
+// The mandate's window shows the service's available credit as the general ledger counts it under
+// "Disponible", its tooltip saying so: the credits received less what was confirmed here.
 TEST_F(Fenetres, TheAvailableCreditIsLabelledAsTheLedgersOwn) {
     Sql("UPDATE SERVICES s JOIN SERVICES_REFERENCES r ON r.SERVICE_REFERENCE_ID = s.SERVICE_REFERENCE_ID "
         "SET s.CREDITS_COMPTABLE = 29149.60, s.MOUVEMENTS_COMPTABLE = 0, s.VISIBLE_COMPTABLE = 'O' "
         "WHERE r.CODE = 'A1' AND s.UTILISATION = 'D'");
     auto w = liste();
-    QString titre, valeur;
+    QString titre, valeur, bulle;
     qor::SetExecuteurDialogue([&](QDialog& d) {
         auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
         EXPECT_NE(m, nullptr);
@@ -796,11 +796,13 @@ TEST_F(Fenetres, TheAvailableCreditIsLabelledAsTheLedgersOwn) {
         auto* f = qobject_cast<QFormLayout*>(m->pnEcriture->layout());
         if (auto* l = qobject_cast<QLabel*>(f->labelForField(m->lbDisponible))) titre = l->text();
         valeur = m->lbDisponible->text();
+        bulle = m->lbDisponible->toolTip();
         m->btFermer->click();
         return 0;
     });
     w->View();
-    EXPECT_EQ(titre, L("Disponible comptable"));
+    EXPECT_EQ(titre, L("Disponible"));
+    EXPECT_TRUE(bulle.contains(L("comptabilité générale"))) << bulle.toStdString();
     EXPECT_TRUE(valeur.contains(L("149.60"))) << valeur.toStdString();
 }
 
