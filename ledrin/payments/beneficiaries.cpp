@@ -78,6 +78,14 @@ TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
     try {
         TransactionGuard t(dm_);
         const auto& liste = b.Destinataires();
+        // One name per establishment, checked again under the lock of the establishment's
+        // beneficiaries: another workstation may have saved the same name since the window's check.
+        db::OpenStatement(dm_.MyConnection(),
+                          QStringLiteral("SELECT BENEFICIAIRE_PAIEMENT_ID FROM BENEFICIAIRES_PAIEMENTS WHERE "
+                                         "ETABLISSEMENT_ID = :e FOR UPDATE"),
+                          {{QStringLiteral("e"), b.etablissement_id()}});
+        if (RaisonUniquePourEtab(e.creation ? 0 : b.beneficiaire_paiement_id(), b.raison_sociale(), b.etablissement_id()))
+            return TIssueEcriture::Refus(96);
         if (e.creation) {
             b.Setnumero(TBeneficiaire::NumeroSuivant(RetourneLastNo(b.etablissement_id(), true)));
             if (b.numero().isEmpty()) return TIssueEcriture::Refus(95);

@@ -294,6 +294,25 @@ TEST_F(Beneficiaires, CreationNumberedInTheSave) {
         (TBeneficiaire::NumeroSuivant(90007) + QStringLiteral("|LIBRAIRIE|DEPOT LIBRAIRIE")).toStdString());
 }
 
+// Two workstations create the same name in one establishment: the second's window checked before the
+// first saved, and its save refuses the name (96) under the lock, so the name stays once.
+TEST_F(Beneficiaires, TheSameNameSavedMeanwhileIsRefusedInTheSave) {
+    Poste autre;
+    TdmBeneficiaire dmAutre{*autre.dm, College()};
+    auto premier = nouveau("LIBRAIRIE");
+    auto second = nouveau("LIBRAIRIE");
+    // The second window's check, before the first saves: the name is free.
+    ASSERT_FALSE(dm.RaisonUniquePourEtab(0, QStringLiteral("LIBRAIRIE"), second->etablissement_id()));
+    ASSERT_TRUE(dmAutre.EnregistrerBeneficiaire(*premier, {true, {}, {}}).Ecrit());
+    const TIssueEcriture r = dm.EnregistrerBeneficiaire(*second, {true, {}, {}});
+    EXPECT_FALSE(r.Ecrit());
+    EXPECT_EQ(r.message, 96);
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS WHERE RAISON_SOCIALE = 'LIBRAIRIE'"))
+                  .toStdString(),
+              "1");
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
 // Two users create a beneficiary of one establishment at once: the second waits for the first's
 // number, then takes the next one, so that no number is given twice.
 TEST_F(Beneficiaires, TwoCreationsAtOnceTakeTwoNumbers) {
