@@ -13,6 +13,9 @@ TPanelMarche::TPanelMarche(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("PanelMarche"));
     resize(150, 36);
     setMinimumWidth(150);
+    // Its children are placed by hand, so a layout learns its height only from here: without it a
+    // dialog laying the panel out gives it no room and its box and button cannot be reached.
+    setMinimumHeight(36);
     cbMarche = new QCheckBox(QStringLiteral("Marché"), this);
     cbMarche->setObjectName(QStringLiteral("cbMarche"));
     // Placed by hand; the box as wide as its text needs and the button right of it, so that neither

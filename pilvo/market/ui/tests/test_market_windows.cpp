@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -107,6 +108,19 @@ QStringList textes(const QComboBox* c) {
 }  // namespace
 
 // What the panel's box and button allow in each access, and what each change tells its window.
+// Laid out in a dialog's layout, the panel keeps the height its box and button need.
+TEST_F(MarketWindows, ThePanelKeepsItsHeightInALayout) {
+    QWidget hote;
+    auto* l = new QVBoxLayout(&hote);
+    auto* p = new TPanelMarche(&hote);
+    l->addWidget(p);
+    l->addStretch(1);
+    hote.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hote));
+    EXPECT_GE(p->height(), 36);
+    EXPECT_TRUE(p->rect().contains(p->Detail->geometry()));
+}
+
 TEST_F(MarketWindows, PanelStatesAndAccountRule) {
     TPanelMarche p;
     p.show();
