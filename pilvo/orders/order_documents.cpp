@@ -594,7 +594,15 @@ std::unique_ptr<report::Report> etatRecap(const std::vector<TEtatRecapitulatif>&
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
     const char* const cols[] = {"NUMERO", "SERVICE", "COMPTE", "TIERS", "REFERENCE"};
-    for (int i = 0; i < 5; ++i) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+    for (int i = 0; i < 5; ++i) {
+        auto& col = champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+        // A debtor, a comment or a service's quantity, unit price and amount wrap whole within the
+        // column and the row grows to hold them.
+        if (i >= 3) {
+            col.setWordWrap(true);
+            col.setStretch(true);
+        }
+    }
     champ(d, "MONTANT", xs[5], 0.5, kLargeur - xs[5], p.masqueMontant, Qt::AlignRight);
     Band& gf = fin.footer();
     gf.setHeight(6);
@@ -628,28 +636,44 @@ std::unique_ptr<report::Report> etatDefinitives(const std::vector<TLigneRecetteD
     g.header().addLine(QLineF(0, 0.3, kLargeur, 0.3), 0.1);
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, TFamilleOrdres::Recette, p, true);
-    h.setHeight(y + 18);
+    // The column heads wrap on up to three lines; their second heads come below them.
+    const double y2 = y + 9 + 3 * kLigne;
+    h.setHeight(y2 + 2 * kLigne + 1);
     auto& titre = h.addText(T("RECETTES DEFINITIVES SUR ORDRE DE RECETTES D'EXTOURNE"), QRectF(0, y + 1, kLargeur, 6));
     titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     titre.setBold(true);
     const double xs[] = {0, 50, 70, 90, 120, 145, 195, 225, 252};
-    texte(h, T("Débiteur"), xs[0], y + 9, 48, true);
-    texte(h, T("   Imputation          exercice en cours"), xs[1], y + 9, 40, true);
-    texte(h, T("Service     Compte"), xs[1], y + 13, 40, true);
-    texte(h, T("Montant de la recette définitive"), xs[3], y + 9, 30, true);
-    texte(h, T("Numéro de l'ordre d'extourne"), xs[4], y + 9, 25, true);
-    texte(h, T("Objet de l'ordre de recette d'extourne"), xs[5], y + 9, 50, true);
-    texte(h, T("Numéros de Bordereau, et d'ordre"), xs[6], y + 9, 30, true);
-    texte(h, T("(En période d'inventaire)"), xs[6], y + 13, 30, true);
-    texte(h, T("Montant liquidé sur prévision d'extourne"), xs[7], y + 9, 27, true);
-    texte(h, T("Reste à extourner"), xs[8], y + 9, kLargeur - xs[8], true);
+    const auto tete = [&h](const QString& t, double x, double yt, double w, int nb) {
+        auto& it = texte(h, t, x, yt, w, true);
+        it.setWordWrap(true);
+        it.setRect(QRectF(x, yt, w, nb * kLigne));
+    };
+    tete(T("Débiteur"), xs[0], y + 9, 48, 3);
+    tete(T("   Imputation          exercice en cours"), xs[1], y + 9, 40, 3);
+    tete(T("Service     Compte"), xs[1], y2, 40, 2);
+    tete(T("Montant de la recette définitive"), xs[3], y + 9, 30, 3);
+    tete(T("Numéro de l'ordre d'extourne"), xs[4], y + 9, 25, 3);
+    tete(T("Objet de l'ordre de recette d'extourne"), xs[5], y + 9, 50, 3);
+    tete(T("Numéros de Bordereau, et d'ordre"), xs[6], y + 9, 30, 3);
+    tete(T("(En période d'inventaire)"), xs[6], y2, 30, 2);
+    tete(T("Montant liquidé sur prévision d'extourne"), xs[7], y + 9, 27, 3);
+    tete(T("Reste à extourner"), xs[8], y + 9, kLargeur - xs[8], 3);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
     const char* const cols[] = {"DEBITEUR", "SERVICE", "COMPTE"};
-    for (int i = 0; i < 3; ++i) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+    for (int i = 0; i < 3; ++i) {
+        auto& f = champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+        // A long debtor wraps whole within its column and the row grows to hold it.
+        if (i == 0) {
+            f.setWordWrap(true);
+            f.setStretch(true);
+        }
+    }
     champ(d, "DEFINITIF", xs[3], 0.5, 28, p.masqueMontant, Qt::AlignRight);
     champ(d, "NO_EXT", xs[4], 0.5, 24);
-    champ(d, "REF_EXT", xs[5], 0.5, 48);
+    auto& objet = champ(d, "REF_EXT", xs[5], 0.5, 48);
+    objet.setWordWrap(true);
+    objet.setStretch(true);
     champ(d, "BORD_ORDRE", xs[6], 0.5, 28);
     champ(d, "SUR_EXTOURNE", xs[7], 0.5, 26, p.masqueMontant, Qt::AlignRight);
     champ(d, "RESTE", xs[8], 0.5, kLargeur - xs[8], p.masqueMontant, Qt::AlignRight);

@@ -10,6 +10,7 @@
 #include "pilvo/expenses/mandating/tests/documents_fixture.h"
 #include "pilvo/orders/order_documents.h"
 #include "platform/report/report_output.h"
+#include "platform/report/text_metrics.h"
 
 using namespace qor;
 using namespace qor::pilvo::orders;
@@ -597,4 +598,46 @@ TEST_F(DocumentsOrdres, TheMarketListShowsEveryConditionAboveItsColumnHeads) {
         EXPECT_GE(tetes, bas);
         EXPECT_TRUE(textes.contains(QStringLiteral("PAPETERIE DUPONT")));
     }
+}
+
+// A mémoire's service, with its quantity, unit price and amount, and a definitive revenue's long
+// debtor and reference print whole, under column heads that print whole too.
+TEST_F(DocumentsOrdres, TheStatementsPrintLongValuesAndTheirHeadsWhole) {
+    const TableDataSource vide = Vide();
+    const auto ordres = Ordres({1}, QDate(2024, 3, 15));
+    TableDataSource memoires(QStringList{"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4", "COLUMN5", "COLUMN7", "COLUMN8",
+                                         "COLUMN9", "COLUMN10", "COLUMN11", "COLUMN12", "COLUMN13"});
+    memoires.addRow({1, 118, -1, QStringLiteral("AP"), QStringLiteral("7067"), A("147.00"),
+                     QStringLiteral("ASSOCIATION DES PARENTS D'ELEVES DU LYCE"), QStringLiteral("BC-2024-118"),
+                     QStringLiteral("Repas self service"), A("3.50"), 42, A("147.00")});
+    TableDataSource definitives(QStringList{"DEBITEUR", "CHAPITRE", "COMPTE", "NO_ORDRE_EXT", "REF_EXT", "NO_BORDEREAU",
+                                            "NO_ORDRE", "MONTANT_REC_EXT", "MONTANT_REC_DEF", "MONTANT_RESTANT",
+                                            "MONTANT_TOT_DEF", "RUPTURE"});
+    definitives.addRow({QStringLiteral("ASSOCIATION DES PARENTS D'ELEVES DU LYCE"), QStringLiteral("AP"),
+                        QStringLiteral("7067"), 7, QStringLiteral("TAXE APPRENTISSAGE 2023 SOLDE"), 1, 1, A("50.00"),
+                        A("5.00"), A("45.00"), A("5.00"), QStringLiteral("APEAP7067")});
+    const TDocumentOrdres doc = MettreEnPageOrdres(TFamilleOrdres::Recette, *ordres, memoires, vide, &definitives, p,
+                                                   false, {});
+    QString tout;
+    report::detail::TextMetrics mesure;
+    for (std::size_t i = 1; i < doc.sections.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto etat = doc.sections[i]->render();
+        EXPECT_TRUE(etat->cutTexts().isEmpty()) << etat->cutTexts().join('\n').toStdString();
+        for (int page = 0; page < etat->pageCount(); ++page) {
+            tout += TextesPage(*etat, page).join(QLatin1Char(' ')) + ' ';
+            // The engine does not report a field cut at its column: each printed line of a long
+            // value must fit its column's width.
+            for (const report::Element& e : etat->page(page).elements) {
+                if (e.kind == report::Element::Kind::Text &&
+                    (e.text.contains(QStringLiteral("Prix Unitaire")) || e.text.startsWith(QStringLiteral("ASSOCIATION")) ||
+                     e.text.startsWith(QStringLiteral("TAXE")))) {
+                    EXPECT_LE(mesure.width(e.text, etat->fonts().at(e.font)), e.rect.width() + 0.05) << e.text.toStdString();
+                }
+            }
+        }
+    }
+    tout = tout.simplified();
+    for (const char* t : {"3.50", "147.00", "42", "ASSOCIATION", "LYCE", "TAXE", "SOLDE"})
+        EXPECT_TRUE(tout.contains(QLatin1String(t))) << t;
 }
