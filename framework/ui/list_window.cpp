@@ -297,10 +297,12 @@ void ListWindowBase::SetFormMode(TFormMode mode) {
     montrer(ActionAjouter, readWrite);
     montrer(ActionSupprimer, readWrite);
     montrer(ActionModifier, modify);
-    montrer(ActionSeparateur1, modify);
+    // The first separator parts the edit commands from the rest: with none of them left it parts nothing.
+    montrer(ActionSeparateur1,
+            ActionAjouter->isVisible() || ActionModifier->isVisible() || ActionSupprimer->isVisible());
     for (QAction* a :
          {ActionVisualiser, ActionImprimer, ActionActualiser, ActionSeparateur2, ActionSeparateur3})
-        a->setVisible(true);
+        montrer(a, true);
     if (mode == fmReadOnly) {
         for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setEnabled(false);
     }

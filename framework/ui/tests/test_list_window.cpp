@@ -139,6 +139,16 @@ class TfrmVisuSansAjout : public TfrmVisuDocs {
     }
 };
 
+// A list that is only consulted and printed elsewhere: the window takes away the edit commands, Visualiser
+// and the print with their separators as it is made.
+class TfrmVisuConsultation : public TfrmVisuDocs {
+  public:
+    explicit TfrmVisuConsultation(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
+        RetirerActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionSeparateur2,
+                        ActionImprimer, ActionSeparateur3});
+    }
+};
+
 class TfrmVisuAutre : public TfrmModeleVisu {
   public:
     using TfrmModeleVisu::TfrmModeleVisu;
@@ -978,6 +988,23 @@ TEST_F(ListWindow, ACommandTheWindowTookAwayNeverComesBack) {
     EXPECT_FALSE(docs->ActionAjouter->isVisible());
     docs->SetFormMode(fmReadWrite);
     EXPECT_TRUE(docs->ActionAjouter->isVisible());
+}
+
+// Visualiser, the print and their separators taken away by the window stay away at every mode, as the
+// edit commands do; the first separator goes with the edit commands; Actualiser, kept, is shown.
+TEST_F(ListWindow, TheViewAndPrintCommandsTheWindowTookAwayStayAwayAtEveryMode) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuConsultation>("Documents", fmReadWrite, 0);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(10);
+    for (TFormMode mode : {fmReadWrite, fmReadOnly, fmModifyOnly, fmReadWrite}) {
+        w->SetFormMode(mode);
+        for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer, w->ActionSeparateur1,
+                           w->ActionVisualiser, w->ActionSeparateur2, w->ActionImprimer, w->ActionSeparateur3})
+            EXPECT_FALSE(a->isVisible()) << mode << " " << a->text().toStdString();
+        EXPECT_TRUE(w->ActionActualiser->isVisible()) << mode;
+    }
+    w->CloseWindow();
+    flushDeletes();
 }
 
 // The selection criteria fold to the panel's strip by its arrow and unfold to their rows; the grid
