@@ -325,9 +325,15 @@ void ListWindowBase::SetVisuOptions(TVisuOptions options) {
 void ListWindowBase::applyRowLayout() {
     const TVisuOptions options = visuOptions_ < 0 ? 0 : visuOptions_;
     int row = 0;
+    // A control (or label) the window hid and disabled is not part of its list: the options given later
+    // keep it hidden, in its row's place.
+    const auto montrer = [](QWidget* w, bool shown) {
+        if (shown && w->isHidden() && !w->isEnabledTo(w->parentWidget())) return;
+        w->setVisible(shown);
+    };
     const auto place = [&](QLabel* label, std::initializer_list<QWidget*> controls, bool shown) {
-        label->setVisible(shown);
-        for (QWidget* c : controls) c->setVisible(shown);
+        montrer(label, shown);
+        for (QWidget* c : controls) montrer(c, shown);
         if (!shown) return;
         label->move(kLabelLeft, 22 + decalage_ + row * kRowStep);
         for (QWidget* c : controls) c->move(c->x(), 18 + decalage_ + row * kRowStep);

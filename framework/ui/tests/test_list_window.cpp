@@ -149,6 +149,19 @@ class TfrmVisuConsultation : public TfrmVisuDocs {
     }
 };
 
+// A list with one order only: the window hides and disables the sort box, its label too; its "Atteindre"
+// box is only hidden, a later row of the options showing it again.
+class TfrmVisuSansTri : public TfrmVisuDocs {
+  public:
+    explicit TfrmVisuSansTri(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
+        for (QWidget* c : std::initializer_list<QWidget*>{lbTri, cbTri}) {
+            c->setEnabled(false);
+            c->hide();
+        }
+        edAtteindre->hide();
+    }
+};
+
 class TfrmVisuAutre : public TfrmModeleVisu {
   public:
     using TfrmModeleVisu::TfrmModeleVisu;
@@ -492,6 +505,26 @@ TEST_F(ListWindow, OptionRowsAreStackedFromTheTop) {
         w->CloseWindow();
         flushDeletes();
     }
+}
+
+// The options the opener gives after the window is made leave a control the window hid and disabled
+// hidden, its label too, and its row keeps its place; a control only hidden is shown by its row.
+TEST_F(ListWindow, OptionsGivenLaterLeaveAControlTheWindowDisabledHidden) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuSansTri>("Documents", fmReadWrite,
+                                                          voSelectionner | voTrier | voAtteindre);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(10);
+    for (TVisuOptions later : {voSelectionner | voAtteindre, voSelectionner | voTrier | voAtteindre}) {
+        w->SetVisuOptions(later);
+        EXPECT_TRUE(w->lbTri->isHidden()) << later;
+        EXPECT_TRUE(w->cbTri->isHidden()) << later;
+        EXPECT_TRUE(w->cbSelection->isVisible()) << later;
+        EXPECT_TRUE(w->lbAtteindre->isVisible()) << later;
+        EXPECT_TRUE(w->edAtteindre->isVisible()) << later;
+        EXPECT_EQ(w->lbAtteindre->y(), (later & voTrier) ? 70 : 46) << later;
+    }
+    w->CloseWindow();
+    flushDeletes();
 }
 
 TEST_F(ListWindow, TheResizedColumnTakesTheFreeWidth) {
