@@ -231,8 +231,7 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     // The columns keep their widths (the user's too) across a refresh, a cancelled edit or another
     // query: followed before the free width is shared out again on each reset.
     SuiviTitres::De(DBGrid_VisuListe->horizontalHeader())->Suivre();
-    DBGrid_VisuListe->installEventFilter(this);
-    DBGrid_VisuListe->viewport()->installEventFilter(this);
+    InstallerMenuGrille(DBGrid_VisuListe);
     connect(DBGrid_VisuListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onGridRowChanged(current); });
     connect(DBGrid_VisuListe, &QTableView::doubleClicked, this, guarded([this] { ActionModifierExecute(); }));
@@ -606,6 +605,19 @@ bool ListWindowBase::controlePropre(QObject* o) const {
     return w && (controlesPropres_.contains(w) || valeursSelection_.contains(w) || valeursApres_.contains(w));
 }
 
+void ListWindowBase::InstallerMenuGrille(QAbstractItemView* grille) {
+    if (!grille || grillesMenu_.contains(grille)) return;
+    grillesMenu_.append(grille);
+    grille->installEventFilter(this);
+    grille->viewport()->installEventFilter(this);
+}
+
+QAbstractItemView* ListWindowBase::grilleMenu(QObject* o) const {
+    for (const QPointer<QAbstractItemView>& g : grillesMenu_)
+        if (g && (o == g || o == g->viewport())) return g;
+    return nullptr;
+}
+
 bool ListWindowBase::event(QEvent* e) {
     if (e->type() == kRefreshListEvent) {
         RunGuarded([this] { RefreshMessage(); });
@@ -617,8 +629,9 @@ bool ListWindowBase::event(QEvent* e) {
 bool ListWindowBase::eventFilter(QObject* watched, QEvent* e) {
     bool handled = false;
     RunGuarded([&] {
-        if ((watched == DBGrid_VisuListe || watched == DBGrid_VisuListe->viewport()) &&
-            e->type() == QEvent::ContextMenu && DBGrid_VisuListe->contextMenuPolicy() == Qt::ActionsContextMenu) {
+        QAbstractItemView* grille = grilleMenu(watched);
+        if (grille && e->type() == QEvent::ContextMenu &&
+            DBGrid_VisuListe->contextMenuPolicy() == Qt::ActionsContextMenu) {
             // The grid's pop-up, with Modifier as its default (bold) item.
             const QList<QAction*> actions = DBGrid_VisuListe->actions();
             if (!actions.isEmpty()) {
@@ -631,7 +644,7 @@ bool ListWindowBase::eventFilter(QObject* watched, QEvent* e) {
                 menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
                 handled = true;
             }
-        } else if (watched == DBGrid_VisuListe && e->type() == QEvent::KeyPress) {
+        } else if (grille && watched == grille && e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 ActionModifierExecute();

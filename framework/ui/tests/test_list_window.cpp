@@ -12,9 +12,11 @@
 #include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -160,6 +162,17 @@ class TfrmVisuSansTri : public TfrmVisuDocs {
         }
         edAtteindre->hide();
     }
+};
+
+// A list shown in a grid of the window's own, standing in for the template's.
+class TfrmVisuGrillePropre : public TfrmVisuDocs {
+  public:
+    explicit TfrmVisuGrillePropre(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
+        grille = new QTableWidget(2, 1, listArea());
+        listArea()->layout()->addWidget(grille);
+        InstallerMenuGrille(grille);
+    }
+    QTableWidget* grille;
 };
 
 class TfrmVisuAutre : public TfrmModeleVisu {
@@ -1071,6 +1084,33 @@ TEST_F(ListWindow, TheSelectionPanelFoldsByItsArrowAndCannotBeClosed) {
     QTest::mouseClick(w->pnSelection->CloseButton(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::qWait(10);
     EXPECT_TRUE(w->pnSelection->isVisible());
+}
+
+// A grid of the window's own gets the template grid's pop-up by a right click, and Enter in it runs
+// Modifier.
+TEST_F(ListWindow, AGridOfTheWindowsOwnHasTheTemplatesPopUpAndEnter) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuGrillePropre>("Documents", fmReadWrite, 0);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(10);
+    QWidget* viewport = w->grille->viewport();
+    const QPoint pos(20, 10);
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QCoreApplication::sendEvent(viewport, &clic);
+    QTest::qWait(10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "pmGrille");
+    EXPECT_EQ(menu->defaultAction(), w->ActionModifier);
+    EXPECT_EQ(menu->actions(), w->DBGrid_VisuListe->actions());
+    menu->close();
+    EXPECT_EQ(w->modifies, 0);
+    w->grille->setFocus();
+    QTest::keyClick(w->grille, Qt::Key_Return);
+    EXPECT_EQ(w->modifies, 1);
+    QTest::keyClick(w->grille, Qt::Key_Enter);
+    EXPECT_EQ(w->modifies, 2);
+    w->CloseWindow();
+    flushDeletes();
 }
 
 // The grid's pop-up lists the commands with Modifier as its default item.
