@@ -65,6 +65,18 @@ int MessageForServerError(unsigned serverError) {
 MessageCatalogue::MessageCatalogue(TServerLog& log, MessageDialog* dialog, const ProgramDescription& program)
     : log_(log), dialog_(dialog), prefix_(program.logPrefix), supportCentre_(program.supportCentre) {}
 
+QString TexteErreurImprevue(const ProgramDescription& program) {
+    return QStringLiteral("Une erreur imprévue est survenue. Consultez le journal de l'application et relevez le "
+                          "message d'erreur correspondant pour le transmettre au ") +
+           program.supportCentre + QStringLiteral(".");
+}
+
+QString MessageCatalogue::TexteErreurImprevue() const {
+    ProgramDescription program;
+    program.supportCentre = supportCentre_;
+    return qor::TexteErreurImprevue(program);
+}
+
 MessageDialog& MessageCatalogue::dialog() const {
     return dialog_ ? *dialog_ : CurrentMessageDialog();
 }
@@ -151,11 +163,16 @@ void MessageCatalogue::GererErreur(const std::exception& e, MessageAffiche affic
     if (const auto* serverError = dynamic_cast<const db::DbError*>(&e)) {
         if (n == -1) {
             // A refusal of a value or a key names the field; the other errors keep the catalogue's wording.
+            QString montre;
             if (const QString refus = TexteRefusServeur(*serverError); !refus.isEmpty())
-                text = refus;
+                montre = text = refus;
             else if (const int mapped = MessageForServerError(serverError->code()))
-                text = GetMessageTexte(mapped);
-            dialog().MessageDlg(text, mtWarning, mbOKOnly, 0);
+                montre = text = GetMessageTexte(mapped);
+            else if (dynamic_cast<const db::DbRuleRefusal*>(serverError) || db::StripRuleWrapping(text) != text)
+                montre = text;  // a business rule of the base: its message is the program's own
+            else
+                montre = TexteErreurImprevue();  // the server's own words go to the log only
+            dialog().MessageDlg(montre, mtWarning, mbOKOnly, 0);
         } else {
             text = GetMessageTexte(n);
             GetMessage(n);

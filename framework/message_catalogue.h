@@ -86,6 +86,10 @@ class MessageJournal {
 };
 inline constexpr MessageJournal kJournalErreur = MessageJournal::Erreur();
 
+// "Une erreur imprévue est survenue. ..." naming the program's support centre: what the user reads of
+// an error whose own words are not for him.
+QString TexteErreurImprevue(const ProgramDescription& program = currentProgram());
+
 class MessageCatalogue {
   public:
     // `dialog`: the box the messages are shown in; nullptr uses the process-wide one at each call.
@@ -104,12 +108,15 @@ class MessageCatalogue {
     // Reports an exception caught by a window or data module: shows it (the record n, or the error's
     // text), then logs it (by the record nLog, or as an error entry). A server error shown by its text
     // names the field when it is a refusal of a value or a key (TexteRefusServeur: 1062 and 1452 after
-    // the catalogue's wording), with the catalogue's wording for 1205, and as the server worded it
-    // otherwise. A record n of a kind that shows nothing (a log record) shows the error's text instead:
-    // a caught failure always reaches the user.
+    // the catalogue's wording), with the catalogue's wording for 1205, a business rule of the base by
+    // its own message, and any other by the unexpected-error text (the server's words logged only).
+    // A record n of a kind that shows nothing (a log record) shows the error's text instead: a caught
+    // failure always reaches the user.
     void GererErreur(const std::exception& e, MessageAffiche n, MessageJournal nLog, const QString& tag);
 
     const QString& Prefix() const { return prefix_; }
+    // The unexpected-error text with this catalogue's support centre.
+    QString TexteErreurImprevue() const;
 
   private:
     TServerLog& log_;

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/server_log.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_query.h"
 #include "platform/dbf/dbf_table.h"
@@ -44,6 +46,33 @@ TEST(DataModuleOffline, FixedResultsWhenNotConnected) {
     EXPECT_EQ(TdmModeleModule::CreerRequeteParam("SELECT :a", {1}), nullptr);
     dm.DataModuleCreate();
     EXPECT_EQ(dm.GetFormatMontant(), "0.00");  // created before the connection: two decimals
+}
+
+// A read the base refuses (its table is gone) is told to the user in the program's words, naming the
+// support centre; the server's own words go to the log only.
+TEST_F(DataModule, AFailedReadIsToldInTheProgramsWordsAndLoggedInTheServers) {
+    QTemporaryDir journal;
+    TServerLog& log = dm->ServerLogClient();
+    log.SetFileName(journal.filePath(QStringLiteral("ledrin.log")));
+    log.SetActive(true);
+    ScriptedMessageDialog dialog;
+    ScopedMessageDialog scoped(dialog);
+    QString serveur;
+    try {
+        dm->MyConnection().Execute("SELECT A FROM T_LISTE_ABSENTE");
+        FAIL() << "the read should fail";
+    } catch (const std::exception& e) {
+        serveur = QString::fromUtf8(e.what());
+        dm->GererErreur(e, kTexteErreur, MessageJournal(381), QStringLiteral("TfrmX.RefreshData"));
+    }
+    ASSERT_TRUE(serveur.contains(QStringLiteral("T_LISTE_ABSENTE"), Qt::CaseInsensitive)) << serveur.toStdString();
+    ASSERT_EQ(dialog.Messages().size(), 1u);
+    EXPECT_EQ(dialog.Last().kind, mtWarning);
+    EXPECT_TRUE(dialog.Last().text.startsWith(QStringLiteral("Une erreur imprévue est survenue.")));
+    EXPECT_FALSE(dialog.Last().text.contains(QStringLiteral("T_LISTE_ABSENTE"), Qt::CaseInsensitive));
+    const QStringList lignes = log::LogFile(log.LogFilePath()).ReadLines();
+    ASSERT_FALSE(lignes.isEmpty());
+    EXPECT_TRUE(lignes.back().contains(dm->GetMessageTexte(381) + QStringLiteral(" : ") + serveur));
 }
 
 TEST_F(DataModule, ClassServices) {

@@ -204,10 +204,15 @@ TEST_F(CatalogueTest, ServerErrorsAreWordedByTheCatalogue) {
     }
 }
 
-TEST_F(CatalogueTest, OtherServerErrorsKeepTheServerWording) {
+// A server error the catalogue does not word is told by the unexpected-error text naming the support
+// centre; the server's own words go to the log only.
+TEST_F(CatalogueTest, OtherServerErrorsAreToldInTheProgramsWordsAndLoggedInTheServers) {
     const db::DbError error(1064, "42000", "You have an error in your SQL syntax");
     catalogue.GererErreur(error, kTexteErreur, kJournalErreur, QStringLiteral("TdmX.Y"));
-    EXPECT_EQ(dialog.Last().text, QStringLiteral("You have an error in your SQL syntax"));
+    EXPECT_EQ(dialog.Last().kind, mtWarning);
+    EXPECT_EQ(dialog.Last().text, catalogue.TexteErreurImprevue());
+    EXPECT_TRUE(dialog.Last().text.startsWith(QStringLiteral("Une erreur imprévue est survenue.")));
+    EXPECT_TRUE(dialog.Last().text.endsWith(qor::testing::FrameworkTestProgram().supportCentre + QStringLiteral(".")));
     EXPECT_EQ(entries().back()[1], QStringLiteral("LEDR : You have an error in your SQL syntax"));
 }
 

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -328,6 +329,11 @@ void TfrmVisuBanques::RefreshData() {
     grille->setColumnWidth(0, 60);
     if (agences_) grille->setColumnWidth(2, 100);
     grille->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    {
+        // A reloaded list starts a new search: the box is emptied without moving off the row kept.
+        const QSignalBlocker bloque(edAtteindre);
+        edAtteindre->clear();
+    }
     positionner(courant);
     actions();
 }
@@ -346,9 +352,9 @@ void TfrmVisuBanques::actions() {
 void TfrmVisuBanques::ouvrir(int mode) {
     if (mode != 0 && Courant() == 0) return;
     if (mode != 2 && mode_ != fmReadWrite) return;
-    const char* const titres[2][3] = {{"Saisie d'une ville bancaire", "Modification d'une ville bancaire",
+    const char* const titres[2][3] = {{"Création d'une ville bancaire", "Modification d'une ville bancaire",
                                        "Visualisation d'une ville bancaire"},
-                                      {"Saisie d'une agence bancaire", "Modification d'une agence bancaire",
+                                      {"Création d'une agence bancaire", "Modification d'une agence bancaire",
                                        "Visualisation d'une agence bancaire"}};
     const QString titre = QString::fromUtf8(titres[agences_ ? 1 : 0][mode]);
     const std::int64_t id = agences_ ? TfrmDetailAgencesBancaires::ShowCreateModal(*dmAgences_, titre, mode, QString(),
@@ -381,6 +387,8 @@ void TfrmVisuBanques::imprimer() {
     auto q = agences_ ? RechercherDonneesReportAgences(main_, cbSelection->currentIndex()) : RechercherDonneesReportVilles(main_);
     auto etat = agences_ ? CreerEtatAgences(*q, TEntetePage::Courant()) : CreerEtatVilles(*q, TEntetePage::Courant());
     report::ui::preview(*etat, this);
+    // What others changed while the report was read shows once it is closed.
+    RefreshData();
 }
 
 TfrmVisuAgencesBancaires::TfrmVisuAgencesBancaires(TdmMain& dm, const SessionContext& ctx, TFormMode mode, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "framework/ui/guarded_handler.h"
 
+#include "framework/message_catalogue.h"
+
 #include <cstdio>
 
 #include "framework/exceptions.h"
@@ -97,11 +99,7 @@ bool IsMessageForTheUser(std::exception_ptr error) {
     }
 }
 
-QString UnexpectedErrorText() {
-    return QStringLiteral("Une erreur imprévue est survenue. Consultez le journal de l'application et relevez le "
-                          "message d'erreur correspondant pour le transmettre au ") +
-           currentProgram().supportCentre + QStringLiteral(".");
-}
+QString UnexpectedErrorText() { return TexteErreurImprevue(); }
 
 void DefaultApplicationErrorHandler(std::exception_ptr error) {
     try {

@@ -231,8 +231,7 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     // The columns keep their widths (the user's too) across a refresh, a cancelled edit or another
     // query: followed before the free width is shared out again on each reset.
     SuiviTitres::De(DBGrid_VisuListe->horizontalHeader())->Suivre();
-    DBGrid_VisuListe->installEventFilter(this);
-    DBGrid_VisuListe->viewport()->installEventFilter(this);
+    InstallerMenuGrille(DBGrid_VisuListe);
     connect(DBGrid_VisuListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onGridRowChanged(current); });
     connect(DBGrid_VisuListe, &QTableView::doubleClicked, this, guarded([this] { ActionModifierExecute(); }));
@@ -297,10 +296,12 @@ void ListWindowBase::SetFormMode(TFormMode mode) {
     montrer(ActionAjouter, readWrite);
     montrer(ActionSupprimer, readWrite);
     montrer(ActionModifier, modify);
-    montrer(ActionSeparateur1, modify);
+    // The first separator parts the edit commands from the rest: with none of them left it parts nothing.
+    montrer(ActionSeparateur1,
+            ActionAjouter->isVisible() || ActionModifier->isVisible() || ActionSupprimer->isVisible());
     for (QAction* a :
          {ActionVisualiser, ActionImprimer, ActionActualiser, ActionSeparateur2, ActionSeparateur3})
-        a->setVisible(true);
+        montrer(a, true);
     if (mode == fmReadOnly) {
         for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setEnabled(false);
     }
@@ -323,9 +324,15 @@ void ListWindowBase::SetVisuOptions(TVisuOptions options) {
 void ListWindowBase::applyRowLayout() {
     const TVisuOptions options = visuOptions_ < 0 ? 0 : visuOptions_;
     int row = 0;
+    // A control (or label) the window hid and disabled is not part of its list: the options given later
+    // keep it hidden, in its row's place.
+    const auto montrer = [](QWidget* w, bool shown) {
+        if (shown && w->isHidden() && !w->isEnabledTo(w->parentWidget())) return;
+        w->setVisible(shown);
+    };
     const auto place = [&](QLabel* label, std::initializer_list<QWidget*> controls, bool shown) {
-        label->setVisible(shown);
-        for (QWidget* c : controls) c->setVisible(shown);
+        montrer(label, shown);
+        for (QWidget* c : controls) montrer(c, shown);
         if (!shown) return;
         label->move(kLabelLeft, 22 + decalage_ + row * kRowStep);
         for (QWidget* c : controls) c->move(c->x(), 18 + decalage_ + row * kRowStep);
@@ -598,6 +605,19 @@ bool ListWindowBase::controlePropre(QObject* o) const {
     return w && (controlesPropres_.contains(w) || valeursSelection_.contains(w) || valeursApres_.contains(w));
 }
 
+void ListWindowBase::InstallerMenuGrille(QAbstractItemView* grille) {
+    if (!grille || grillesMenu_.contains(grille)) return;
+    grillesMenu_.append(grille);
+    grille->installEventFilter(this);
+    grille->viewport()->installEventFilter(this);
+}
+
+QAbstractItemView* ListWindowBase::grilleMenu(QObject* o) const {
+    for (const QPointer<QAbstractItemView>& g : grillesMenu_)
+        if (g && (o == g || o == g->viewport())) return g;
+    return nullptr;
+}
+
 bool ListWindowBase::event(QEvent* e) {
     if (e->type() == kRefreshListEvent) {
         RunGuarded([this] { RefreshMessage(); });
@@ -609,8 +629,9 @@ bool ListWindowBase::event(QEvent* e) {
 bool ListWindowBase::eventFilter(QObject* watched, QEvent* e) {
     bool handled = false;
     RunGuarded([&] {
-        if ((watched == DBGrid_VisuListe || watched == DBGrid_VisuListe->viewport()) &&
-            e->type() == QEvent::ContextMenu && DBGrid_VisuListe->contextMenuPolicy() == Qt::ActionsContextMenu) {
+        QAbstractItemView* grille = grilleMenu(watched);
+        if (grille && e->type() == QEvent::ContextMenu &&
+            DBGrid_VisuListe->contextMenuPolicy() == Qt::ActionsContextMenu) {
             // The grid's pop-up, with Modifier as its default (bold) item.
             const QList<QAction*> actions = DBGrid_VisuListe->actions();
             if (!actions.isEmpty()) {
@@ -623,7 +644,7 @@ bool ListWindowBase::eventFilter(QObject* watched, QEvent* e) {
                 menu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
                 handled = true;
             }
-        } else if (watched == DBGrid_VisuListe && e->type() == QEvent::KeyPress) {
+        } else if (grille && watched == grille && e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 ActionModifierExecute();

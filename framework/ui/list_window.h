@@ -141,6 +141,9 @@ class ListWindowBase : public MergingChildWindow {
     // The template's menu becomes the list's own, so that the main window shows one menu for it:
     // titled `titre`, enabled, holding `actions` (the template's own when none are given).
     QMenu* MenuPropre(const QString& titre, const QList<QAction*>& actions = {});
+    // A grid of the window's own that stands in for the template's: its right click shows the
+    // template grid's pop-up, and Enter runs Modifier (or Visualiser), as in the template's grid.
+    void InstallerMenuGrille(QAbstractItemView* grille);
 
     virtual void Add() {}
     virtual void Delete() {}
@@ -194,6 +197,9 @@ class ListWindowBase : public MergingChildWindow {
     QList<QPointer<QLabel>> libellesPropres_;
     QList<QPointer<QWidget>> controlesPropres_;
     QList<QPointer<QWidget>> valeursSelection_;
+    QList<QPointer<QAbstractItemView>> grillesMenu_;  // the template's grid's pop-up and Enter
+    // The grid (of grillesMenu_) `o` is, or whose viewport it is; nullptr for any other object.
+    QAbstractItemView* grilleMenu(QObject* o) const;
     QList<QPointer<QWidget>> valeursApres_;
 
     QAction* makeAction(const QString& caption, const QString& hint, const QKeySequence& shortcut,

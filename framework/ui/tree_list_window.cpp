@@ -199,9 +199,15 @@ void TreeListWindowBase::placerSeparation() {
     if (splitterPlaced_ || !isVisible() || splitter_->orientation() != Qt::Horizontal) return;
     const int total = splitter_->width();
     if (total < 200) return;
-    const int arbre = std::min(300, total / 3);
+    const int arbre = largeurArbre_ > 0 ? std::min(largeurArbre_, total - 100) : std::min(300, total / 3);
     splitter_->setSizes({arbre, total - arbre});
     splitterPlaced_ = true;
+}
+
+void TreeListWindowBase::SetLargeurArbre(int largeur) {
+    largeurArbre_ = std::max(0, largeur);
+    splitterPlaced_ = false;
+    placerSeparation();
 }
 
 void TreeListWindowBase::showEvent(QShowEvent* e) {

@@ -76,6 +76,9 @@ class TreeListWindowBase : public MergingChildWindow {
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void placerSeparation();
+    // The tree's width in pixels, for a window whose tree has its own; 0: a third of the window, at
+    // most 300.
+    void SetLargeurArbre(int largeur);
 
     template <class T>
     static void openTree(const QString& caption, TFormMode mode, const QString& failureText);
@@ -86,6 +89,7 @@ class TreeListWindowBase : public MergingChildWindow {
     bool closedAtOnce_ = false;
     QSplitter* splitter_;
     bool splitterPlaced_ = false;
+    int largeurArbre_ = 0;
     QAction* separator_;
     std::unordered_map<QTreeWidgetItem*, std::unique_ptr<TreeNodeData>> nodeData_;
     QMetaObject::Connection changeHandler_;

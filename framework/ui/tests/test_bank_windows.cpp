@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -284,6 +285,7 @@ TEST_F(FenetresBanques, ProgramProfileGivesHelpAndTheRowAfterACreation) {
         };
         saisir("BRE", "BREST");
         w.btAjouter->click();
+        EXPECT_EQ(titre, QString::fromUtf8("Création d'une ville bancaire"));
         EXPECT_EQ(aideFiche, k.aideFiche);
         ASSERT_EQ(w.grille->rowCount(), 3);
         EXPECT_EQ(w.grille->item(w.grille->currentRow(), 1)->text(), k.ligneApresAjout);
@@ -296,4 +298,38 @@ TEST_F(FenetresBanques, ProgramProfileGivesHelpAndTheRowAfterACreation) {
                   "CAEN");
     }
     RegisterBankListWindows();
+}
+
+// A reload empties "Atteindre" and stays on the row it was on; a print reloads the list once its
+// preview is closed, with what another workstation wrote meanwhile.
+TEST_F(FenetresBanques, AReloadEmptiesTheSearchAndAPrintReloadsTheList) {
+    PreparerBase();
+    Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (1, 'ANG', 'ANGERS'), "
+                       "(2, 'CAE', 'CAEN')"));
+    TfrmVisuVillesBancaires w(*poste.dm, Contexte(), qor::fmReadWrite);
+    w.show();
+    QTest::keyClicks(w.edAtteindre, "CA");
+    ASSERT_EQ(w.grille->item(w.grille->currentRow(), 1)->text(), "CAEN");
+    w.btActualiser->click();
+    EXPECT_EQ(w.edAtteindre->text(), QString());
+    EXPECT_EQ(w.grille->item(w.grille->currentRow(), 1)->text(), "CAEN");
+
+    QTest::keyClicks(w.edAtteindre, "CA");
+    bool apercu = false;
+    QTimer::singleShot(0, [&] {
+        TdmVillesBancaires autrePoste(*poste.dm, Contexte());
+        VilleBancaire v;
+        v.code = QStringLiteral("BRE");
+        v.libelle = QStringLiteral("BREST");
+        EXPECT_EQ(autrePoste.Enregistrer(v), 0);
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            apercu = true;
+            d->close();
+        }
+    });
+    w.btImprimer->click();
+    EXPECT_TRUE(apercu);
+    EXPECT_EQ(w.grille->rowCount(), 3);
+    EXPECT_EQ(w.edAtteindre->text(), QString());
+    EXPECT_EQ(w.grille->item(w.grille->currentRow(), 1)->text(), "CAEN");
 }

@@ -12,9 +12,11 @@
 #include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -137,6 +139,40 @@ class TfrmVisuSansAjout : public TfrmVisuDocs {
     explicit TfrmVisuSansAjout(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
         RetirerActions({ActionAjouter, ActionSupprimer});
     }
+};
+
+// A list that is only consulted and printed elsewhere: the window takes away the edit commands, Visualiser
+// and the print with their separators as it is made.
+class TfrmVisuConsultation : public TfrmVisuDocs {
+  public:
+    explicit TfrmVisuConsultation(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
+        RetirerActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionSeparateur2,
+                        ActionImprimer, ActionSeparateur3});
+    }
+};
+
+// A list with one order only: the window hides and disables the sort box, its label too; its "Atteindre"
+// box is only hidden, a later row of the options showing it again.
+class TfrmVisuSansTri : public TfrmVisuDocs {
+  public:
+    explicit TfrmVisuSansTri(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
+        for (QWidget* c : std::initializer_list<QWidget*>{lbTri, cbTri}) {
+            c->setEnabled(false);
+            c->hide();
+        }
+        edAtteindre->hide();
+    }
+};
+
+// A list shown in a grid of the window's own, standing in for the template's.
+class TfrmVisuGrillePropre : public TfrmVisuDocs {
+  public:
+    explicit TfrmVisuGrillePropre(QWidget* parent = nullptr) : TfrmVisuDocs(parent) {
+        grille = new QTableWidget(2, 1, listArea());
+        listArea()->layout()->addWidget(grille);
+        InstallerMenuGrille(grille);
+    }
+    QTableWidget* grille;
 };
 
 class TfrmVisuAutre : public TfrmModeleVisu {
@@ -482,6 +518,26 @@ TEST_F(ListWindow, OptionRowsAreStackedFromTheTop) {
         w->CloseWindow();
         flushDeletes();
     }
+}
+
+// The options the opener gives after the window is made leave a control the window hid and disabled
+// hidden, its label too, and its row keeps its place; a control only hidden is shown by its row.
+TEST_F(ListWindow, OptionsGivenLaterLeaveAControlTheWindowDisabledHidden) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuSansTri>("Documents", fmReadWrite,
+                                                          voSelectionner | voTrier | voAtteindre);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(10);
+    for (TVisuOptions later : {voSelectionner | voAtteindre, voSelectionner | voTrier | voAtteindre}) {
+        w->SetVisuOptions(later);
+        EXPECT_TRUE(w->lbTri->isHidden()) << later;
+        EXPECT_TRUE(w->cbTri->isHidden()) << later;
+        EXPECT_TRUE(w->cbSelection->isVisible()) << later;
+        EXPECT_TRUE(w->lbAtteindre->isVisible()) << later;
+        EXPECT_TRUE(w->edAtteindre->isVisible()) << later;
+        EXPECT_EQ(w->lbAtteindre->y(), (later & voTrier) ? 70 : 46) << later;
+    }
+    w->CloseWindow();
+    flushDeletes();
 }
 
 TEST_F(ListWindow, TheResizedColumnTakesTheFreeWidth) {
@@ -980,6 +1036,23 @@ TEST_F(ListWindow, ACommandTheWindowTookAwayNeverComesBack) {
     EXPECT_TRUE(docs->ActionAjouter->isVisible());
 }
 
+// Visualiser, the print and their separators taken away by the window stay away at every mode, as the
+// edit commands do; the first separator goes with the edit commands; Actualiser, kept, is shown.
+TEST_F(ListWindow, TheViewAndPrintCommandsTheWindowTookAwayStayAwayAtEveryMode) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuConsultation>("Documents", fmReadWrite, 0);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(10);
+    for (TFormMode mode : {fmReadWrite, fmReadOnly, fmModifyOnly, fmReadWrite}) {
+        w->SetFormMode(mode);
+        for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer, w->ActionSeparateur1,
+                           w->ActionVisualiser, w->ActionSeparateur2, w->ActionImprimer, w->ActionSeparateur3})
+            EXPECT_FALSE(a->isVisible()) << mode << " " << a->text().toStdString();
+        EXPECT_TRUE(w->ActionActualiser->isVisible()) << mode;
+    }
+    w->CloseWindow();
+    flushDeletes();
+}
+
 // The selection criteria fold to the panel's strip by its arrow and unfold to their rows; the grid
 // takes the room; the panel's cross does not close it.
 TEST_F(ListWindow, TheSelectionPanelFoldsByItsArrowAndCannotBeClosed) {
@@ -1011,6 +1084,33 @@ TEST_F(ListWindow, TheSelectionPanelFoldsByItsArrowAndCannotBeClosed) {
     QTest::mouseClick(w->pnSelection->CloseButton(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::qWait(10);
     EXPECT_TRUE(w->pnSelection->isVisible());
+}
+
+// A grid of the window's own gets the template grid's pop-up by a right click, and Enter in it runs
+// Modifier.
+TEST_F(ListWindow, AGridOfTheWindowsOwnHasTheTemplatesPopUpAndEnter) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuGrillePropre>("Documents", fmReadWrite, 0);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(10);
+    QWidget* viewport = w->grille->viewport();
+    const QPoint pos(20, 10);
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+    QCoreApplication::sendEvent(viewport, &clic);
+    QTest::qWait(10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "pmGrille");
+    EXPECT_EQ(menu->defaultAction(), w->ActionModifier);
+    EXPECT_EQ(menu->actions(), w->DBGrid_VisuListe->actions());
+    menu->close();
+    EXPECT_EQ(w->modifies, 0);
+    w->grille->setFocus();
+    QTest::keyClick(w->grille, Qt::Key_Return);
+    EXPECT_EQ(w->modifies, 1);
+    QTest::keyClick(w->grille, Qt::Key_Enter);
+    EXPECT_EQ(w->modifies, 2);
+    w->CloseWindow();
+    flushDeletes();
 }
 
 // The grid's pop-up lists the commands with Modifier as its default item.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QSplitter>
 #include <QTest>
 #include <QStandardItemModel>
 #include <QToolBar>
@@ -73,6 +74,12 @@ class TfrmArbre : public TfrmModeleArbreVisu {
   protected:
     void RefreshData() override { ++refreshes; }
     void tvMaitreChange(QTreeWidgetItem*) override { ++changes; }
+};
+
+// A tree of its own width.
+class TfrmArbreEtroit : public TfrmArbre {
+  public:
+    explicit TfrmArbreEtroit(QWidget* parent = nullptr) : TfrmArbre(parent) { SetLargeurArbre(193); }
 };
 
 class TfrmArbreOnglets : public TfrmModeleVisuArbreAOnglet {
@@ -224,4 +231,29 @@ TEST_F(ListVariants, TreeWindowWithItsOwnModelGivesTheFreeWidthToItsColumn) {
     w->Lire({"Code", "Nom", "Montant"});
     EXPECT_GE(largeurOccupee(grille), libre - 40);
     EXPECT_LE(largeurOccupee(grille), libre);
+}
+
+// A window that gives its tree a width of its own gets it once shown; the others get a third of the
+// window, at most 300 pixels.
+TEST_F(ListVariants, ATreeTakesTheWidthItsWindowGivesIt) {
+    const auto largeurs = [&](auto ouvrir) {
+        ouvrir();
+        flushDeletes();
+        EXPECT_EQ(host->ChildWindows().size(), 1);
+        auto* w = dynamic_cast<TfrmArbre*>(host->ChildWindows().value(0));
+        if (!w) return std::pair{0, 0};
+        QWidget* s = w->tvMaitre->parentWidget();
+        while (s && !qobject_cast<QSplitter*>(s)) s = s->parentWidget();
+        if (!s) return std::pair{0, 0};
+        const auto r = std::pair{qobject_cast<QSplitter*>(s)->sizes().value(0), s->width()};
+        area->closeAllSubWindows();
+        flushDeletes();
+        return r;
+    };
+    const auto [etroit, total1] = largeurs([] { TfrmModeleArbreVisu::ShowCreate<TfrmArbreEtroit>("Fiches", fmReadOnly); });
+    ASSERT_GT(total1, 300);
+    EXPECT_EQ(etroit, 193);
+    const auto [arbre, total2] = largeurs([] { TfrmModeleArbreVisu::ShowCreate<TfrmArbre>("Autres", fmReadOnly); });
+    ASSERT_GT(total2, 300);
+    EXPECT_EQ(arbre, std::min(300, total2 / 3));
 }

@@ -235,8 +235,6 @@ void TfrmVisuPlanComptable::dsGrilleVisuDataChange() {
     const bool lignes = q.Active() && !q.IsEmpty();
     const bool ecriture = FormMode() == fmReadWrite;
     if (valide_) {
-        // The validated chart's own Visualiser stands for the template's, which a mode shows again.
-        ActionVisualiser->setVisible(false);
         ActionSubdiviser->setEnabled(ecriture && lignes && dm_->CompteCourantSubdivisable());
         ActionAffecter->setEnabled(ecriture && lignes && dm_->CompteCourantAffectable());
         ActionVisualiserCompteValide->setEnabled(lignes);

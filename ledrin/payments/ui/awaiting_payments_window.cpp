@@ -123,7 +123,11 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
     cbSearch->setVisible(false);
     lbTri->clear();
     lbTri->hide();
-    masquerAtteindre();
+    // The list has no "Atteindre": the box and its label stay hidden and disabled.
+    for (QWidget* c : std::initializer_list<QWidget*>{lbAtteindre, edAtteindre}) {
+        c->setEnabled(false);
+        c->hide();
+    }
     // The kind of payment first, then the scope and its establishment.
     setTabOrder(cbTri, cbSelection);
     setTabOrder(cbSelection, cbSearch);
@@ -191,21 +195,11 @@ TfrmVisuPaiementsEnAttente::TfrmVisuPaiementsEnAttente(QWidget* parent) : TfrmMo
     chargement_ = false;
 }
 
-// The list has no "Atteindre": the box and its label stay hidden and disabled.
-void TfrmVisuPaiementsEnAttente::masquerAtteindre() {
-    for (QWidget* c : std::initializer_list<QWidget*>{lbAtteindre, edAtteindre}) {
-        c->setEnabled(false);
-        c->hide();
-    }
-}
-
 TfrmVisuPaiementsEnAttente::~TfrmVisuPaiementsEnAttente() { dsGrilleVisu->SetDataset(nullptr); }
 
 TfrmVisuPaiementsEnAttente* TfrmVisuPaiementsEnAttente::ShowCreate(const QString& caption, TFormMode mode) {
     auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuPaiementsEnAttente>(caption, mode, voSelectionner | voTrier | voAtteindre);
     if (!w) return nullptr;
-    // The options given to the opened window show their rows again, "Atteindre" with them.
-    w->masquerAtteindre();
     w->ActionAnnulerRappeler->setVisible(mode == fmReadWrite);
     w->RefreshData();
     return w;

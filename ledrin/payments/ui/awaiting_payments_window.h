@@ -61,7 +61,6 @@ class TfrmVisuPaiementsEnAttente : public TfrmModeleVisu {
     void dsGrilleVisuDataChange() override;
 
   private:
-    void masquerAtteindre();
     QString origineCourante() const;
     QString colonne(int c) const;
     // The recipient column's text of the current row, as the grid shows it.

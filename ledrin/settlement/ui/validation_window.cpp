@@ -191,7 +191,8 @@ void TfrmVisuValidPaiements::tvMaitreChange(QTreeWidgetItem* node) {
         }
         QHeaderView* titres = DBGrilleDetail->horizontalHeader();
         titres->resizeSection(node->parent() ? 1 : 2, 127);
-        // "Référence" takes the width the other columns leave.
+        // "Destinataire" as wide as the names it shows; "Référence" takes the width the others leave.
+        DBGrilleDetail->resizeColumnToContents(node->parent() ? 2 : 3);
         SetColumnToResize(node->parent() ? 3 : 4);
         RedimensionnerColonne();
         lbValeurTotal->setText(MontantToStr(total));

@@ -301,11 +301,11 @@ TEST_F(Administration, GererErreurShowsTheCataloguesWordingForTheServersErrors) 
                "peuvent pas être sauvegardées !"},
         {1451, "Vous manipulez des informations qui ont été supprimées, données non mises à jour !"},
         {1452, "Vous manipulez des informations qui ont été supprimées, données non mises à jour !"},
-        {1064, "You have an error in your SQL syntax"},
+        {1064, nullptr},  // no wording of its own: the unexpected-error text, the server's words logged only
     };
     for (const Case& c : cases) {
         p.dm->GererErreur(db::DbError(c.code, "HY000", "You have an error in your SQL syntax"), kTexteErreur, kJournalErreur, "TdmTest");
-        EXPECT_EQ(dialog.Last().text, c.shown) << c.code;
+        EXPECT_EQ(dialog.Last().text, c.shown ? QString::fromUtf8(c.shown) : TexteErreurImprevue()) << c.code;
         EXPECT_EQ(dialog.Last().kind, mtWarning);
     }
 }

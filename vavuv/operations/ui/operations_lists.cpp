@@ -1,8 +1,6 @@
 #include "vavuv/operations/ui/operations_lists.h"
 
-#include <QContextMenuEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QTableWidget>
 
@@ -60,8 +58,7 @@ TfrmVisuOperationVavuv::TfrmVisuOperationVavuv(QWidget* parent, int direction)
     connect(sgOperations, &QTableWidget::cellDoubleClicked, this, guarded([this] { ActionModifierExecute(); }));
     // The right click and Enter in the list do what they do in the template's grid, which this one
     // stands in for: its pop-up and Modifier (or Visualiser).
-    sgOperations->installEventFilter(this);
-    sgOperations->viewport()->installEventFilter(this);
+    InstallerMenuGrille(sgOperations);
     RefreshData();
 }
 
@@ -72,24 +69,6 @@ int TfrmVisuOperationVavuv::LigneCourante() const { return std::max(0, sgOperati
 void TfrmVisuOperationVavuv::Selectionner(int ligne) {
     if (ligne >= 0 && ligne < sgOperations->rowCount()) sgOperations->setCurrentCell(ligne, 0);
     dsGrilleVisuDataChange();
-}
-
-bool TfrmVisuOperationVavuv::eventFilter(QObject* watched, QEvent* e) {
-    if (sgOperations && watched == sgOperations->viewport() && e->type() == QEvent::ContextMenu) {
-        const auto* clic = static_cast<QContextMenuEvent*>(e);
-        QContextMenuEvent pourGrille(clic->reason(), DBGrid_VisuListe->viewport()->mapFromGlobal(clic->globalPos()),
-                                     clic->globalPos(), clic->modifiers());
-        QCoreApplication::sendEvent(DBGrid_VisuListe->viewport(), &pourGrille);
-        return true;
-    }
-    if (sgOperations && watched == sgOperations && e->type() == QEvent::KeyPress) {
-        const int touche = static_cast<QKeyEvent*>(e)->key();
-        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
-            RunGuarded([this] { ActionModifierExecute(); });
-            return true;
-        }
-    }
-    return TfrmModeleVisu::eventFilter(watched, e);
 }
 
 void TfrmVisuOperationVavuv::RefreshData() {

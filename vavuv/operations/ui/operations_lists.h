@@ -34,7 +34,6 @@ class TfrmVisuOperationVavuv : public TfrmModeleVisu {
 
   protected:
     TfrmVisuOperationVavuv(QWidget* parent, int direction);
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     int direction_;

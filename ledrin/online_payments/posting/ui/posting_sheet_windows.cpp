@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,12 +48,7 @@ TfrmVisuFichesEcrituresTP::TfrmVisuFichesEcrituresTP(QWidget* parent) : TfrmMode
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { ActionReediterExecute(); }));
     if (pmDetails) pmDetails->addActions({ActionEditer, ActionReediter});
-    // The selection menu holds the run and the reprint before the refresh.
-    if (auto* barre = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly))
-        if (QAction* premier = barre->actions().value(0); premier && premier->menu()) {
-            premier->menu()->setTitle(QStringLiteral("Fiches quotidiennes"));
-            premier->menu()->insertActions(premier->menu()->actions().value(0), {ActionEditer, ActionReediter});
-        }
+    posting::MenuDesFiches(*this, QStringLiteral("Fiches quotidiennes"), {ActionEditer, ActionReediter});
     modele_ = new QStandardItemModel(this);
     DBGrilleDetail->setModel(modele_);
     RefreshData();

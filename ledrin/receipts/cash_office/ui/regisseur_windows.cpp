@@ -582,6 +582,9 @@ TfrmVisuEncaissementRegisseur::TfrmVisuEncaissementRegisseur(QWidget* parent) : 
     cbNumCheque = new QComboBox(pnSelection);
     cbNumCheque->setObjectName(QStringLiteral("cbNumCheque"));
     cbNumCheque->setGeometry(edAtteindre->geometry());
+    // The cheque number is chosen from its list, never typed: the template's box stays away.
+    edAtteindre->setEnabled(false);
+    edAtteindre->hide();
     cbTri->clear();
     cbTri->addItems({QString::fromUtf8("Numéro d'encaissement"), QStringLiteral("Partie versante")});
     cbSelection->clear();
@@ -619,7 +622,6 @@ TfrmVisuEncaissementRegisseur::~TfrmVisuEncaissementRegisseur() {
 TfrmVisuEncaissementRegisseur* TfrmVisuEncaissementRegisseur::ShowCreate(const QString& caption, TFormMode mode) {
     auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuEncaissementRegisseur>(caption, mode, voSelectionner | voTrier | voAtteindre);
     if (w) {
-        w->edAtteindre->hide();
         w->cbSearch->hide();
         w->lbRegisseur->move(w->cbSearch->x(), w->cbSelection->y() + (w->cbSelection->height() - w->lbRegisseur->height()) / 2);
         w->cbRegisseur->move(w->lbRegisseur->geometry().right() + 6, w->cbSelection->y());

@@ -45,6 +45,7 @@ TfrmVisuFichesQuotidiennes::TfrmVisuFichesQuotidiennes(QWidget* parent) : TfrmMo
     SetHelpContext(10340);
     dm_ = std::make_unique<TdmFichesQuotidiennes>(*dmMain(), ContexteSession(), etablissementsUtilisateur());
     lbTitreMaitre->setText(QStringLiteral("Fiches quotidiennes "));
+    SetLargeurArbre(193);
     ActionEditer = new QAction(QStringLiteral("&Editer"), this);
     ActionEditer->setToolTip(L("Accès à l'assistant d'édition/validation des FQE"));
     ActionReediter = new QAction(L("&Rééditer"), this);

@@ -528,6 +528,9 @@ TEST_F(AssistantValidation, TheActionsHintsGoToTheToolTipAndTheStatusBar) {
 // "Référence" takes the width the other columns leave, on the root, the pending node and a run's,
 // and follows the window's width.
 TEST_F(AssistantValidation, TheReferenceColumnTakesTheFreeWidth) {
+    // A payee whose name is longer than a narrow column.
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET RAISON_SOCIALE = 'PAPETERIE ET FOURNITURES SCOLAIRES' "
+        "WHERE BENEFICIAIRE_PAIEMENT_ID = 1");
     interne(10, kRibBeneficiaire, {"100.00"});
     interne(11, kRibBeneficiaire, {"20.00"});
     TfrmVisuValidPaiements f;
@@ -551,12 +554,22 @@ TEST_F(AssistantValidation, TheReferenceColumnTakesTheFreeWidth) {
     } noeuds[] = {{TfrmVisuValidPaiements::TGenre::Racine, false, QDateTime(), 4},
                   {TfrmVisuValidPaiements::TGenre::Noeud, true, QDateTime(), 3},
                   {TfrmVisuValidPaiements::TGenre::Noeud, false, run, 3}};
+    int nomsVus = 0;
     for (const auto& n : noeuds) {
         SCOPED_TRACE(n.reference + (n.attente ? 10 : 0));
         f.resize(1000, 500);
         f.RafraichirArbre(n.genre, n.attente, n.date);
         QApplication::processEvents();
         ASSERT_EQ(f.Grille()->headerData(n.reference, Qt::Horizontal).toString(), QString::fromUtf8("Référence"));
+        // "Destinataire", just before, shows its names whole.
+        const int destinataire = n.reference - 1;
+        ASSERT_EQ(f.Grille()->headerData(destinataire, Qt::Horizontal).toString(), QStringLiteral("Destinataire"));
+        nomsVus += f.Grille()->rowCount();
+        const QFontMetrics fm(f.DBGrilleDetail->font());
+        for (int r = 0; r < f.Grille()->rowCount(); ++r)
+            EXPECT_GT(titres->sectionSize(destinataire),
+                      fm.horizontalAdvance(f.Grille()->index(r, destinataire).data().toString()))
+                << f.Grille()->index(r, destinataire).data().toString().toStdString();
         const int avant = titres->sectionSize(n.reference);
         // The grid's width used up but for the room the template keeps for the vertical scroll bar.
         EXPECT_GE(libre(), 0) << "no horizontal scroll bar";
@@ -567,6 +580,7 @@ TEST_F(AssistantValidation, TheReferenceColumnTakesTheFreeWidth) {
         EXPECT_GE(libre(), 0);
         EXPECT_LE(libre(), 40);
     }
+    EXPECT_GT(nomsVus, 0);
 }
 
 namespace {

@@ -92,6 +92,11 @@ TEST_F(FenetresRegisseur, ListAndAccess) {
         EXPECT_EQ(w->EtablissementChoisi(), "0750002B");
         EXPECT_EQ(w->cbRegisseur->currentText(), "DURAND");
         EXPECT_EQ(w->cbNumCheque->count(), 2);  // all, then CH1
+        // The cheque number's list stands in the "Atteindre" row, the typed box hidden under it.
+        EXPECT_TRUE(w->cbNumCheque->isVisible());
+        EXPECT_TRUE(w->lbAtteindre->isVisible());
+        EXPECT_TRUE(w->edAtteindre->isHidden());
+        EXPECT_EQ(w->cbNumCheque->pos(), w->edAtteindre->pos());
         EXPECT_EQ(w->Module().qrGrilleVisu.RecordCount(), 1);
         EXPECT_EQ(w->ActionModifier->isEnabled(), c.modifier);
         EXPECT_EQ(w->ActionSupprimer->isEnabled(), c.modifier);
